@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,31 @@ TEST_CHILD(GeomTwoBegins) {
     return 0;
 }
 
+namespace {
+
+// Names may run to 127 characters; item names are asked for whole.
+const std::string& LongSetName() {
+    static const std::string name(120, 'w');
+    return name;
+}
+
+// The general heap has no room for the instance heap.
+bool sRefuseInstanceHeap = false;
+
+}  // namespace
+
+TEST_CHILD(GeomLongName) {
+    UseOptions("-assetDebug");
+    return LoadInChild(LodItems("p", {"H", "M"}) + ShadersItem(1, 1), LongSetName().c_str(), 0);
+}
+
+TEST_CHILD(HeapWithoutMemory) {
+    GridLevel level;
+    sRefuseInstanceHeap = true;
+    lvlInstance::Allocate(16);
+    return 0;
+}
+
 TEST_CHILD(GeomLoadWithoutPackage) {
     GridLevel level;
     lvlInstance::LoadGeom("p", 0);
@@ -343,5 +370,27 @@ TEST(InstanceFatal, GeometrySetsAreCheckedAsTheyLoad) {
         {"GeomManyVariants", "Assert(variants < 256) failed in [level/instgeom"},
         {"GeomTwoBegins", "Assert(!PKG) failed in [level/instgeom"},
         {"GeomLoadWithoutPackage", "Assert(PKG) failed in [level/instgeom"},
+        {"HeapWithoutMemory",
+         "lvlInstance::Allocate: no memory for the instance heap (2621440 bytes)"},
     });
+}
+
+TEST(InstanceFatal, ALongSetNameLooksForItsWholeItemNames) {
+    ChildResult result = RunChild("GeomLongName");
+    EXPECT_EQ(result.m_ExitCode, 1) << result.m_Output;
+    for (const char* suffix : {"_H", "_M", "_L", "_VL"}) {
+        EXPECT_NE(result.m_Output.find(" - " + LongSetName() + suffix + " [next = "),
+                  std::string::npos)
+            << suffix << "\n" << result.m_Output;
+    }
+    EXPECT_NE(result.m_Output.find(LongSetName() + ": Required object totally missing"),
+              std::string::npos);
+}
+
+// Only the instance heap's request is refused, and only in the child that asks for it.
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    if (sRefuseInstanceHeap && size == lvlInstance::InstanceHeapSize) {
+        return nullptr;
+    }
+    return malloc(size ? size : 1);
 }
