@@ -188,6 +188,10 @@ const uint8_t* lvlInstance::GetXrefs(const char* name, uint32_t& bytes) {
     return block.data();
 }
 
+phBoundTerrain* lvlInstance::NewTerrain() const {
+    return new phBoundTerrain;
+}
+
 void lvlInstance::LoadBound(const char* name) {
     lvlGeomSet* set = GetGeomSetAt(m_GeomIndex);
     if (!set || set->m_Bound) {
@@ -196,7 +200,7 @@ void lvlInstance::LoadBound(const char* name) {
     std::string boundName = std::string(name) + "_bound";
     const char* bound = boundName.c_str();
     if (!HasOption("noterrain") && datAssetManager::Exists("bound", bound, "ter")) {
-        std::unique_ptr<phBoundTerrain> terrain(new phBoundTerrain);
+        std::unique_ptr<phBoundTerrain> terrain(NewTerrain());
         if (terrain->Load(bound)) {
             set->m_Bound = terrain.release();
         } else {
