@@ -23,6 +23,11 @@ void* NodeOfItem(HWND tree, HTREEITEM item) {
     return reinterpret_cast<void*>(data.lParam);
 }
 
+HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT how) {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+}
+
 }  // namespace
 
 bkTreeView::bkTreeView(const char* title, int x, int y, int width, int height)
@@ -75,6 +80,28 @@ void bkTreeView::SetTitle(const char* title) {
     m_Title = title ? title : "";
     if (m_Parent) {
         SetWindowTextA(m_Parent, m_Title.c_str());
+    }
+}
+
+void bkTreeView::RemoveNode(void* node) {
+    if (m_Node == node) {
+        m_Node = nullptr;
+    }
+    if (m_Tree) {
+        RemoveItems(NextItem(m_Tree, nullptr, TVGN_ROOT), node);
+    }
+}
+
+// The next sibling is taken before an item goes, and a deleted item's children go with it.
+void bkTreeView::RemoveItems(HTREEITEM item, void* node) {
+    while (item) {
+        HTREEITEM next = NextItem(m_Tree, item, TVGN_NEXT);
+        if (NodeOfItem(m_Tree, item) == node) {
+            SendMessageA(m_Tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
+        } else {
+            RemoveItems(NextItem(m_Tree, item, TVGN_CHILD), node);
+        }
+        item = next;
     }
 }
 

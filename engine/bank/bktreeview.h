@@ -26,6 +26,9 @@ public:
     // Fills a new tree from the root; makes the windows again when the user closed them.
     void SetRoot(bkTreeAccessor accessor, void* root);
     void SetTitle(const char* title);
+    // Deletes every item that shows the node, with the items under it, and forgets the node:
+    // its owner calls this before the object goes.
+    void RemoveNode(void* node);
 
     HWND GetWindow() const { return m_Parent; }
     HWND GetTree() const { return m_Tree; }
@@ -37,6 +40,7 @@ private:
 
     void CreateWindows();
     void Fill(HTREEITEM parent, void* node);
+    void RemoveItems(HTREEITEM item, void* node);
     LRESULT OnNotify(const NMHDR* header);
 
     bkTreeAccessor m_Accessor;

@@ -43,11 +43,13 @@ void ovParticles::Update() {
     if (m_BirthRule &&
         (m_Elapsed < m_BirthRule->SpewTimeLimit || m_BirthRule->SpewTimeLimit == 0.0f)) {
         float x = dt * m_BirthRule->SpewRate + m_SpawnRemainder;
-        // Past the pool's size no more can be born anyway; the cut keeps the count an int.
-        float n = std::trunc(x > float(m_Capacity) ? float(m_Capacity) : x);
-        m_SpawnRemainder = x - n;
+        float n = std::trunc(x);
+        // Only the fraction carries over: births that find the pool full are lost, not owed,
+        // and an endless rate leaves nothing behind once it is lowered.
+        m_SpawnRemainder = std::isfinite(x) ? x - n : 0.0f;
         if (x >= 1.0f) {
-            Blast(int(n), false);
+            // The pool's size limits this burst only; the cut also keeps the count an int.
+            Blast(n >= float(m_Capacity) ? m_Capacity : int(n), false);
         }
     }
 

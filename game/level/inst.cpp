@@ -3,8 +3,8 @@
 
 #include "level/inst.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "bank/bank.h"
 #include "data/assert.h"
@@ -59,7 +59,11 @@ bool lvlInstance::IsInHeap(const void* p) {
 void* lvlInstance::Allocate(size_t size) {
     uint32_t rounded = RoundToHeap(size);
     if (!sm_Heap) {
-        sm_Heap = static_cast<uint8_t*>(malloc(InstanceHeapSize));
+        sm_Heap = new (std::nothrow) uint8_t[InstanceHeapSize];
+        if (!sm_Heap) {
+            FatalQuit("lvlInstance::Allocate: no memory for the instance heap (%u bytes)",
+                      unsigned(InstanceHeapSize));
+        }
         sm_HeapTop = 0;
     }
     AssertText(size <= InstanceHeapSize && sm_HeapTop + rounded <= InstanceHeapSize,
@@ -86,7 +90,7 @@ void lvlInstance::DestroyAll() {
     ForEachHeapInstance([](lvlInstance& instance, void*) { instance.~lvlInstance(); }, nullptr);
     if (sm_Heap) {
         memset(sm_Heap, 0xFD, sm_HeapTop);
-        free(sm_Heap);
+        delete[] sm_Heap;
     }
     sm_Heap = nullptr;
     sm_HeapTop = 0;

@@ -12,6 +12,7 @@ class bkBank;
 class gfxViewport;
 class modStatic;
 class phBound;
+class phBoundTerrain;
 class qvPhysEntity;
 struct modShader;
 
@@ -115,6 +116,8 @@ public:
     static int ModelSlot(int lod) { return 4 - lod; }
     // The set's bound, loaded from "bound/<name>_bound" when it has none yet.
     void LoadBound(const char* name);
+    // The kind of terrain LoadBound makes for the class's sets: the plain one by default.
+    virtual phBoundTerrain* NewTerrain() const;
 
     // The instance heap: size rounded up to the pointer size.
     static void* Allocate(size_t size);

@@ -2,6 +2,8 @@
 
 #include "level/instclasses.h"
 
+#include "phbound/boundterrain.h"
+
 bool (*lvlFacadeInstance::sm_ProbeGround)(const Vector3& from, float& groundY) = nullptr;
 
 namespace {
@@ -32,6 +34,10 @@ void lvlCompactInstance::SetMatrix(const Matrix34& matrix) {
     m_Position = matrix.d;
     m_Cos = matrix.a.x;
     m_Sin = matrix.a.z;
+}
+
+phBoundTerrain* lvlCompactInstance::NewTerrain() const {
+    return new phBoundTerrainAlt;
 }
 
 bool lvlCompactInstance::Faces(const Vector3& camera) const {

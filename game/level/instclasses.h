@@ -18,6 +18,9 @@ public:
     void SetMatrix(const Matrix34& matrix) override;
     bool Faces(const Vector3& camera) const override;
     size_t SizeOf() const override { return sizeof(*this); }
+    // The statics of the instance list that load their sets' bounds: a terrain among them is
+    // shared by instances each turned and placed its own way, so it works in its own frame.
+    phBoundTerrain* NewTerrain() const override;
 
 private:
     Vector3 m_Position{0.0f, 0.0f, 0.0f};

@@ -4,7 +4,6 @@
 #include "level/inst.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,7 +27,7 @@ int lvlInstance::sm_GeomSetCount = 0;
 namespace {
 
 const char* const NoSetName = "(none)";
-const char* const LodSuffixes[4] = {"%s_H", "%s_M", "%s_L", "%s_VL"};
+const char* const LodSuffixes[4] = {"_H", "_M", "_L", "_VL"};
 const uint32_t XrefRecordSize = 80;
 
 lvlGeomSet sSets[lvlInstance::MaxGeomSets];
@@ -116,10 +115,9 @@ int lvlInstance::LoadGeom(const char* setName, int flags) {
     sSetNames[index] = setName;
     bool any = false;
     for (int lod = 0; lod < 4; ++lod) {
-        char item[96];
-        snprintf(item, sizeof(item), LodSuffixes[lod], setName);
+        std::string item = std::string(setName) + LodSuffixes[lod];
         float radius = 0.0f;
-        set.m_Models[lod] = modStatic::LoadMeasured(item, radius);
+        set.m_Models[lod] = modStatic::LoadMeasured(item.c_str(), radius);
         if (set.m_Models[lod]) {
             set.m_Radius = std::max(set.m_Radius, radius);
             any = true;
@@ -190,6 +188,10 @@ const uint8_t* lvlInstance::GetXrefs(const char* name, uint32_t& bytes) {
     return block.data();
 }
 
+phBoundTerrain* lvlInstance::NewTerrain() const {
+    return new phBoundTerrain;
+}
+
 void lvlInstance::LoadBound(const char* name) {
     lvlGeomSet* set = GetGeomSetAt(m_GeomIndex);
     if (!set || set->m_Bound) {
@@ -198,7 +200,7 @@ void lvlInstance::LoadBound(const char* name) {
     std::string boundName = std::string(name) + "_bound";
     const char* bound = boundName.c_str();
     if (!HasOption("noterrain") && datAssetManager::Exists("bound", bound, "ter")) {
-        std::unique_ptr<phBoundTerrain> terrain(new phBoundTerrain);
+        std::unique_ptr<phBoundTerrain> terrain(NewTerrain());
         if (terrain->Load(bound)) {
             set->m_Bound = terrain.release();
         } else {

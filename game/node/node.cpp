@@ -11,6 +11,7 @@ ovNode::ovNode()
     : m_Flags(3), m_Next(nullptr), m_FirstChild(nullptr), m_Parent(nullptr) {}
 
 ovNode::~ovNode() {
+    LeaveSceneTree();
     if (m_Parent) {
         m_Parent->RemoveChild(this);
     }

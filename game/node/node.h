@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class bkBank;
 class datParser;
@@ -10,7 +11,8 @@ class datParser;
 // The base of the game runtime's tunable objects: a named node with a list of children, the
 // per-frame walks over them, and its tuning fields saved and loaded as a parameter tree in
 // <Directory()>/<name or "default">.<ClassName()>. A node owns neither its children nor its
-// parent: destroying it only unlinks it.
+// parent: destroying it only unlinks it, and takes its item out of the "Scene Tree" window
+// and the banks opened for it from there, whose widgets point into it.
 class ovNode {
 public:
     // Flag bits: the walks skip children that are not active; with DRAW_UPDATES the draw walk
@@ -75,11 +77,17 @@ private:
     bool CanAdopt(ovNode* node, const char* operation) const;
     void SaveFromBank();
     void LoadFromBank();
+    // The scene tree's view of a node, and what its right click offers.
+    static uintptr_t AccessSceneTree(void* data, int what);
+    void OfferBank();
+    void LeaveSceneTree();
 
     ovNode* m_Next;
     ovNode* m_FirstChild;
     ovNode* m_Parent;
     std::unique_ptr<char[]> m_Name;
+    // The banks opened for this node from the scene tree.
+    std::vector<bkBank*> m_Banks;
 };
 
 #endif

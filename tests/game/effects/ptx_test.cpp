@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -273,6 +275,50 @@ TEST_F(Particles, SpewingCarriesTheRemainderAndStopsAtTheTimeLimit) {
     m_Rule.SpewTimeLimit = 0.0f;
     Updates(2);
     EXPECT_EQ(m_System->GetLiveCount(), 1000);
+}
+
+// Births that find the pool full are not owed: the remainder carried to the next frame stays
+// a fraction, so once the rate is lowered (and the pool emptied) spewing follows the new rate
+// at once instead of firing whole pools until a backlog drains.
+TEST_F(Particles, APoolTooSmallForTheRateCarriesOnlyAFraction) {
+    struct Case {
+        const char* m_What;
+        int m_Count;  // -1: never sized
+        float m_Rate;
+    };
+    const Case cases[] = {
+        {"a pool of 16 at 20 a frame", 16, 1200.0f},
+        {"a pool never sized", -1, 1200.0f},
+        {"a pool sized 0", 0, 600.0f},
+        {"an endless rate", 16, INFINITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        m_System.reset(new ovParticles);
+        if (c.m_Count >= 0) {
+            m_System->Init(c.m_Count, 2, 2, 4, nullptr);
+        }
+        m_System->SetBirthRule(&m_Rule);
+        m_Rule.SpewRate = c.m_Rate;
+        float least = 0.0f;
+        float most = 0.0f;
+        for (int frame = 0; frame < 120; ++frame) {
+            m_System->Update();
+            least = std::min(least, m_System->m_SpawnRemainder);
+            most = std::max(most, m_System->m_SpawnRemainder);
+        }
+        EXPECT_GE(least, 0.0f);
+        EXPECT_LT(most, 1.0f);
+        EXPECT_EQ(m_System->GetLiveCount(), m_System->GetCapacity());
+
+        // Half a particle a frame: one frame makes at most one.
+        m_Rule.SpewRate = 30.0f;
+        m_System->Reset();
+        m_System->Update();
+        EXPECT_LE(m_System->GetLiveCount(), 1);
+        Updates(59);
+        EXPECT_EQ(m_System->GetLiveCount(), m_System->GetCapacity());
+    }
 }
 
 TEST_F(Particles, BurstsFillOnlyTheFreeSlots) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,12 @@
 #include "level/instclasses.h"
 #include "model/static.h"
 #include "phbound/boundbox.h"
+#include "phbound/boundhotdog.h"
 #include "phbound/boundterrain.h"
+#include "phbound/impact.h"
+#include "phcollide/collider.h"
+#include "phcollide/collision.h"
+#include "phcore/isect.h"
 #include "tests/engine/phbound/boundfiles.h"
 #include "tests/engine/phbound/terrains.h"
 #include "tests/game/level/levelfixture.h"
@@ -20,7 +27,18 @@
 
 namespace {
 
-using Instances = LevelFixture;
+class Instances : public LevelFixture {
+protected:
+    // The package "ground" and its bound: the flat 2 x 2 m square with a grid of 2 x 2.
+    void WriteGround() {
+        WritePackage("ground", LodItems("ground", {"H", "M"}) + ShadersItem(1, 1));
+        ASSERT_TRUE(WriteWholeFile(m_Scratch.Path("bound\\ground_bound.bnd"), FlatSquareText()));
+        phBoundTerrain grid;
+        ASSERT_TRUE(grid.phBoundGeometry::Load("ground_bound"));
+        BuildTerrainGrid(grid, 2, 2);
+        ASSERT_TRUE(grid.Create("ground_bound"));
+    }
+};
 
 const Matrix34 Identity(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(0, 0, 0));
 
@@ -200,14 +218,8 @@ TEST_F(Instances, BoundsOfTheSetOrTheTwoSharedBoxesInTurn) {
 }
 
 TEST_F(Instances, LoadBoundTakesTheTerrainUnlessToldNotToElseTheGeometry) {
-    WritePackage("ground", LodItems("ground", {"H", "M"}) + ShadersItem(1, 1));
-    ASSERT_TRUE(WriteWholeFile(m_Scratch.Path("bound\\ground_bound.bnd"), FlatSquareText()));
-    {
-        phBoundTerrain grid;
-        ASSERT_TRUE(grid.phBoundGeometry::Load("ground_bound"));
-        BuildTerrainGrid(grid, 2, 2);
-        ASSERT_TRUE(grid.Create("ground_bound"));
-    }
+    WriteGround();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WriteWholeFile(m_Scratch.Path("bound\\bad_bound.bnd"), "version: 9\n"));
     WritePackage("bad", LodItems("bad", {"H", "M"}) + ShadersItem(1, 1));
     struct Case {
@@ -240,6 +252,62 @@ TEST_F(Instances, LoadBoundTakesTheTerrainUnlessToldNotToElseTheGeometry) {
         }
         std::string said = m_Console.Take();
         EXPECT_NE(said.find(c.m_Message), std::string::npos) << said;
+    }
+}
+
+// The statics of the instance list share their set's terrain, each turned and placed its own
+// way: theirs is the variant that works in its own frame. A quarter turn puts the flat square's
+// local (x, 0, z) at (20 - z, 0, x): a capsule lying on it there is held up, one over the
+// square's unturned place is not.
+TEST_F(Instances, ACompactInstanceCollidesThroughTheTurnedTerrain) {
+    WriteGround();
+    ASSERT_FALSE(HasFatalFailure());
+    Matrix34 placed;
+    lvlCompactInstance::Upright(Vector3(20, 0, 0), 0.0f, 1.0f, placed);
+    lvlCompactInstance* ramp = lvlInstance::Create<lvlCompactInstance>();
+    ASSERT_TRUE(ramp->Init("ground", placed, 0));
+    ramp->LoadBound("ground");
+    phBound* bound = ramp->GetGeomSet()->m_Bound;
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->Type, phBound::TERRAIN_ALT);
+    EXPECT_EQ(ramp->GetBound(0), bound);
+
+    phBoundHotdog hotdog(0.2f, 0.6f);
+    phCollider ground;
+    ground.Init(bound, &placed);
+    ground.SaveLastMatrix();
+    struct Case {
+        const char* m_What;
+        Vector3 m_Centre;
+        bool m_Held;
+    };
+    const Case cases[] = {
+        {"on the turned square", Vector3(19.0f, 0.15f, 1.5f), true},
+        {"over the unturned place", Vector3(21.0f, 0.15f, 1.5f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        // Lying along x: the capsule's axis is its row b.
+        Matrix34 lying(Vector3(0, -1, 0), Vector3(1, 0, 0), Vector3(0, 0, 1), c.m_Centre);
+        phCollider capsule;
+        capsule.Init(&hotdog, &lying);
+        capsule.SaveLastMatrix();
+        phIsect isects1[8];
+        phIsect isects2[8];
+        phImpact impacts[8];
+        int count = phCollision::CollideBounds(&hotdog, &capsule, bound, &ground, isects1,
+                                               isects2, impacts, 8, 8, Vector3(0, 0, 0));
+        if (!c.m_Held) {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        ASSERT_GT(count, 0);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(impacts[i].Normal.y, 1.0f, 1e-5f) << i;
+            EXPECT_NEAR(impacts[i].Depth, 0.05f, 1e-4f) << i;
+            EXPECT_GE(impacts[i].Position.x, 18.0f - 1e-4f) << i;
+            EXPECT_LE(impacts[i].Position.x, 20.0f + 1e-4f) << i;
+        }
     }
 }
 
@@ -328,6 +396,31 @@ TEST_CHILD(GeomTwoBegins) {
     return 0;
 }
 
+namespace {
+
+// Names may run to 127 characters; item names are asked for whole.
+const std::string& LongSetName() {
+    static const std::string name(120, 'w');
+    return name;
+}
+
+// The general heap has no room for the instance heap.
+bool sRefuseInstanceHeap = false;
+
+}  // namespace
+
+TEST_CHILD(GeomLongName) {
+    UseOptions("-assetDebug");
+    return LoadInChild(LodItems("p", {"H", "M"}) + ShadersItem(1, 1), LongSetName().c_str(), 0);
+}
+
+TEST_CHILD(HeapWithoutMemory) {
+    GridLevel level;
+    sRefuseInstanceHeap = true;
+    lvlInstance::Allocate(16);
+    return 0;
+}
+
 TEST_CHILD(GeomLoadWithoutPackage) {
     GridLevel level;
     lvlInstance::LoadGeom("p", 0);
@@ -343,5 +436,27 @@ TEST(InstanceFatal, GeometrySetsAreCheckedAsTheyLoad) {
         {"GeomManyVariants", "Assert(variants < 256) failed in [level/instgeom"},
         {"GeomTwoBegins", "Assert(!PKG) failed in [level/instgeom"},
         {"GeomLoadWithoutPackage", "Assert(PKG) failed in [level/instgeom"},
+        {"HeapWithoutMemory",
+         "lvlInstance::Allocate: no memory for the instance heap (2621440 bytes)"},
     });
+}
+
+TEST(InstanceFatal, ALongSetNameLooksForItsWholeItemNames) {
+    ChildResult result = RunChild("GeomLongName");
+    EXPECT_EQ(result.m_ExitCode, 1) << result.m_Output;
+    for (const char* suffix : {"_H", "_M", "_L", "_VL"}) {
+        EXPECT_NE(result.m_Output.find(" - " + LongSetName() + suffix + " [next = "),
+                  std::string::npos)
+            << suffix << "\n" << result.m_Output;
+    }
+    EXPECT_NE(result.m_Output.find(LongSetName() + ": Required object totally missing"),
+              std::string::npos);
+}
+
+// Only the instance heap's request is refused, and only in the child that asks for it.
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    if (sRefuseInstanceHeap && size == lvlInstance::InstanceHeapSize) {
+        return nullptr;
+    }
+    return malloc(size ? size : 1);
 }

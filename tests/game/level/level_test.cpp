@@ -116,6 +116,32 @@ TEST_F(Level, StaticsAloneAndTheLastMovableLeaving) {
     EXPECT_EQ(m_Level->GetRoomFlags(3), 0x600);
 }
 
+// An instance that ends before the level leaves its room; when it was the room's first static
+// the next static takes its place, so later statics still go in front of the statics.
+TEST_F(Level, RemovingTheFirstStaticLeavesTheNextOneFirst) {
+    lvlInstance* m1 = Movable(0x8);
+    lvlInstance* s1 = Static(0);
+    lvlInstance* s2 = Static(0x10);
+    for (lvlInstance* i : {m1, s1, s2}) {
+        m_Level->MoveToRoom(i, 1);
+    }
+    m_Level->RemoveFromRoom(s2);
+    EXPECT_EQ(s2->GetRoom(), -1);
+    EXPECT_EQ(m_Level->GetRoomFirstStatic(1), s1);
+    EXPECT_EQ(RoomList(*m_Level, 1), std::vector<lvlInstance*>({m1, s1}));
+    EXPECT_EQ(m_Level->GetRoomFlags(1), 0x200 | 0x400 | 0x8);
+
+    lvlInstance* s3 = Static(0);
+    m_Level->MoveToRoom(s3, 1);
+    EXPECT_EQ(RoomList(*m_Level, 1), std::vector<lvlInstance*>({m1, s3, s1}));
+    EXPECT_EQ(m_Level->GetRoomFirstStatic(1), s3);
+
+    m_Level->RemoveFromRoom(s3);
+    m_Level->RemoveFromRoom(s1);
+    EXPECT_EQ(m_Level->GetRoomFirstStatic(1), nullptr);
+    EXPECT_EQ(RoomList(*m_Level, 1), std::vector<lvlInstance*>({m1}));
+}
+
 TEST_F(Level, DrawBucketCallsItsCallbacksInOrderWithZero) {
     static std::vector<std::pair<uintptr_t, uintptr_t>> calls;
     calls.clear();

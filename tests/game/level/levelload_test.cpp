@@ -166,6 +166,33 @@ TEST_F(InstLoad, NamesLoseTheirPathAndMatrixInstancesWithoutBoundsAreOnlyStatic)
     EXPECT_EQ(lvlInstance::GetGeomSetCount(), 1);
 }
 
+// The short form of a record gives a whole turn about y: a matrix instance keeps all of it,
+// and a facade with bounds finds its room from the turned rows a and c.
+TEST_F(InstLoad, ShortRecordsOfMatrixInstancesKeepTheWholeTurn) {
+    InstFile file;
+    file.Compact(0x0, 0, 1, "lamp", 0.6f, 0.8f, Vector3(4, 1, 6));
+    // A quarter turn: a = (0, 0, 1) and c = (-1, 0, 0) put the reference point a quarter of a
+    // metre back across the seam at x 10, into room 1.
+    file.Compact(0x20, 0, 2, "wall", 0.0f, 1.0f, Vector3(10.2f, 0, 0));
+    WriteInst("t", file);
+    m_Console.Take();
+    ASSERT_TRUE(m_Level->LoadInstances("city", "t"));
+    EXPECT_EQ(m_Console.Take(), "Facade with bounds 'wall' moved from room 2 to room 1\n");
+    // Both in room 1, the newest static first.
+    std::vector<lvlInstance*> all = All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_STREQ(all[1]->GetGeomName(), "lamp");
+    Matrix34 scratch;
+    ExpectMatrix(all[1]->GetMatrix(scratch),
+                 Matrix34(Vector3(0.6f, 0, 0.8f), Vector3(0, 1, 0), Vector3(-0.8f, 0, 0.6f),
+                          Vector3(4, 1, 6)),
+                 "lamp");
+    ExpectMatrix(all[0]->GetMatrix(scratch),
+                 Matrix34(Vector3(0, 0, 1), Vector3(0, 1, 0), Vector3(-1, 0, 0),
+                          Vector3(10.2f, 0, 0)),
+                 "wall");
+}
+
 TEST_F(InstLoad, CrossReferencedPropsAreCheckedPlacedAndMade) {
     float r = std::sqrt(1.02f);
     Matrix34 zero(Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 0));

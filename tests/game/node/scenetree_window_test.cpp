@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "bank/bkmgr.h"
 #include "bank/bktreeview.h"
 #include "bank/bkwinbank.h"
 #include "bank/bkwinmgr.h"
@@ -168,6 +170,67 @@ TEST_F(SceneTreeWindow, ShowsTheNodesAndOpensABankForOne) {
     bank = static_cast<bkWinBank*>(manager->FindBank("ovNode"));
     ASSERT_NE(bank, nullptr);
     EXPECT_NE(FindWindowExA(bank->GetWindow(), nullptr, "static", "default.ovNode"), nullptr);
+}
+
+// The window's items and the banks' buttons point at the node: a node that goes takes its
+// item (with the items under it) and every bank opened for it, and leaves the rest.
+TEST_F(SceneTreeWindow, ADestroyedNodeTakesItsItemAndItsBanksWithIt) {
+    Tuned leaf;
+    leaf.SetName("leaf");
+    std::unique_ptr<Tuned> spare(new Tuned);
+    spare->SetName("spare");
+    spare->AddChild(&leaf);
+    m_Wheel.AddChild(spare.get());
+    m_Root.ShowSceneTree();
+    HWND tree = FindWindowExA(SceneTree(), nullptr, WC_TREEVIEWA, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 5);
+    HTREEITEM root = Next(tree, nullptr, TVGN_ROOT);
+    HTREEITEM wheel = Next(tree, root, TVGN_CHILD);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(wheel));
+    Pump();
+    HTREEITEM spareItem = Next(tree, wheel, TVGN_CHILD);
+    ASSERT_EQ(Label(tree, spareItem), "ovTuned: spare");
+
+    bkManager* manager = bkManager::GetInstance();
+    g_Answer = 1;
+    RightClick(tree, wheel);
+    uint32_t banks = manager->NumBanks;
+    RightClick(tree, spareItem);
+    RightClick(tree, spareItem);
+    ASSERT_EQ(manager->NumBanks, banks + 2);
+    m_Console.Take();
+
+    spare.reset();
+    EXPECT_EQ(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(Next(tree, wheel, TVGN_CHILD), nullptr);
+    EXPECT_EQ(manager->NumBanks, banks);
+    EXPECT_EQ(manager->FindBank("ovTuned: spare"), nullptr);
+    EXPECT_EQ(bkFindWidget(manager->Banks[0], "ovTuned: spare"), nullptr);
+    EXPECT_NE(manager->FindBank("ovTuned: wheel"), nullptr);
+    EXPECT_EQ(leaf.GetParent(), nullptr);
+    // The banks left are refreshed (the first refresh also looks for a layout file).
+    manager->Update();
+    Pump();
+    m_Console.Take();
+
+    // What is left still opens banks.
+    RightClick(tree, Next(tree, wheel, TVGN_NEXT));
+    EXPECT_NE(manager->FindBank("ovNode"), nullptr);
+    EXPECT_EQ(m_Console.Take(), "");
+}
+
+TEST_F(SceneTreeWindow, OpeningABankWithoutABankManagerIsRefused) {
+    m_Root.ShowSceneTree();
+    HWND tree = FindWindowExA(SceneTree(), nullptr, WC_TREEVIEWA, nullptr);
+    bkManager::DeleteInstance();
+    m_Console.Take();
+    g_Answer = 1;
+    RightClick(tree, Next(tree, nullptr, TVGN_ROOT));
+    EXPECT_EQ(g_Offered, "Open Bank... 1;");
+    EXPECT_EQ(m_Console.Take(),
+              "Error: ovNode: no bank manager to open the bank 'ovTuned: world' in\n");
 }
 
 TEST_F(SceneTreeWindow, ComesBackAfterTheUserClosedIt) {
