@@ -126,6 +126,10 @@ TEST(BangerImpulse, HoldsUpToItsLimitAndSharesTheRestBeyondIt) {
         {"limit 0 breaks", 0.0f, Vector3(-2, 0, 0), 1.0f, 0.0f, true,
          Vector3(2.0f / 0.021f, 0, 0), Vector3(-2.0f / 0.021f, 0, 0)},
         {"limit 0 at rest", 0.0f, zero, 1.0f, 0.0f, false, zero, zero},
+        // A negative limit holds nothing, as 0 does.
+        {"negative limit", -1e6f, Vector3(-2, 0, 0), 1.0f, 0.0f, true,
+         Vector3(2.0f / 0.021f, 0, 0), Vector3(-2.0f / 0.021f, 0, 0)},
+        {"negative limit at rest", -1.0f, zero, 1.0f, 0.0f, false, zero, zero},
         {"moving away", 0.0f, Vector3(1, 0, 0), 1.0f, 0.0f, false, zero, zero},
         {"half weight", 1e7f, Vector3(-2, 0, 0), 0.5f, 0.0f, false, Vector3(1000, 0, 0),
          Vector3(-1000, 0, 0)},
