@@ -63,9 +63,11 @@ bool qvPhysManager::BangerImpulse(const phImpact& impact, const Vector3& v, floa
         // gives way, both bodies and the velocity its limit left.
         Matrix34 k = ka;
         Vector3 rest = v;
+        // A negative limit holds nothing, as 0 does; beyond a limit of 0 or more j2 is never 0.
+        const float held = limit > 0.0f ? limit : 0.0f;
         const float j2 = j.Mag2();
-        if (j2 > limit) {
-            limitImpulse = j * std::sqrt(limit / j2);
+        if (j2 > held) {
+            limitImpulse = j * std::sqrt(held / j2);
             rest = v + phRotateToWorld(limitImpulse, ka);
             impact.ColliderB->GetInverseMassMatrix(impact.Position, kb, impact.ComponentB);
             k.Add3x3(kb);

@@ -408,15 +408,8 @@ phColliderBase* qvPhysManager::ColliderOf(lvlInstance* instance, phBound* bound,
 void qvPhysManager::Retarget(int count, phColliderBase* spare, phColliderBase* collider) {
     for (int i = 0; i < count; ++i) {
         phImpact& impact = m_Impacts[i];
-        if (impact.ColliderA == spare) {
-            impact.ColliderA = collider;
-        } else if (impact.ColliderB == spare) {
-            // The new body takes side A: the impact is seen from it.
-            impact.ColliderB = impact.ColliderA;
-            impact.ColliderA = collider;
-            impact.Normal = Vector3(-impact.Normal.x, -impact.Normal.y, -impact.Normal.z);
-            impact.Depth = -impact.Depth;
-        }
+        if (impact.ColliderA == spare) impact.ColliderA = collider;
+        if (impact.ColliderB == spare) impact.ColliderB = collider;
     }
 }
 
@@ -442,6 +435,8 @@ bool qvPhysManager::CollideInstances(lvlInstance* a, lvlInstance* b) {
                                        m_Isects2, m_Impacts, MaxIsects, MaxImpacts, direction);
     m_ObjObjTime += ElapsedMs(start);
     if (n == 0) return false;
+    // A routine lists a round side first: seen from A, B is the prop whichever way it came.
+    SeeFrom(n, colliderA);
 
     start = Timer::Ticks();
     // A standing banger is always given a body to weigh the hit; a resting prop only by a hit.
@@ -460,9 +455,7 @@ bool qvPhysManager::CollideInstances(lvlInstance* a, lvlInstance* b) {
         qvPhysEntity* entity = b->AttachEntity();
         if (!entity) PrintError("PhysB");
         else {
-            // Seen from B the impacts are reversed; bring them back to A's side afterwards.
-            for (int i = 0; i < n; ++i)
-                if (m_Impacts[i].ColliderB == &m_Spares[1]) m_Impacts[i].ColliderB = entity->GetCollider();
+            Retarget(n, &m_Spares[1], entity->GetCollider());
             gotB = true;
         }
     }
@@ -520,21 +513,24 @@ void qvPhysManager::LieOn(int n, bool bodyOnA) {
     }
 }
 
-void qvPhysManager::FaceTheBody(int count, phColliderBase* collider) {
+void qvPhysManager::SeeFrom(int count, phColliderBase* collider) {
     for (int i = 0; i < count; ++i) {
         phImpact& impact = m_Impacts[i];
-        if (impact.ColliderA != collider) {
-            std::swap(impact.ColliderA, impact.ColliderB);
-            std::swap(impact.ComponentA, impact.ComponentB);
-            std::swap(impact.FeatureA, impact.FeatureB);
-            impact.Normal = impact.Normal * -1.0f;
-            if (impact.Type != phImpact::EDGE_EDGE)
-                impact.Type = impact.Type == phImpact::A_ON_FACE ? phImpact::B_ON_FACE
-                                                                 : phImpact::A_ON_FACE;
-        }
-        // The terrain answers with its default material.
-        impact.ComponentB = 0;
+        if (impact.ColliderA == collider) continue;
+        std::swap(impact.ColliderA, impact.ColliderB);
+        std::swap(impact.ComponentA, impact.ComponentB);
+        std::swap(impact.FeatureA, impact.FeatureB);
+        impact.Normal = impact.Normal * -1.0f;
+        if (impact.Type != phImpact::EDGE_EDGE)
+            impact.Type = impact.Type == phImpact::A_ON_FACE ? phImpact::B_ON_FACE
+                                                             : phImpact::A_ON_FACE;
     }
+}
+
+void qvPhysManager::FaceTheBody(int count, phColliderBase* collider) {
+    SeeFrom(count, collider);
+    // The terrain answers with its default material.
+    for (int i = 0; i < count; ++i) m_Impacts[i].ComponentB = 0;
 }
 
 void qvPhysManager::Resolve(int n) {

@@ -151,6 +151,8 @@ private:
     // Where the pair test takes the instance, and its reach, as TrivialReject describes.
     void PairSphere(lvlInstance* instance, const Vector3& other, Vector3& centre,
                     float& radius) const;
+    // The impacts seen from the collider: it on side A, the other side on B.
+    void SeeFrom(int count, phColliderBase* collider);
     // The terrain's impacts seen from the body: its collider on side A, the terrain on B.
     void FaceTheBody(int count, phColliderBase* collider);
     // Whether the pair's n impacts are a hit that wakes a side without a body. Between props
@@ -177,7 +179,7 @@ private:
     void Resolve(int n);
     // The entity's collider, or the side's spare collider placed on the instance.
     phColliderBase* ColliderOf(lvlInstance* instance, phBound* bound, int side);
-    // Impacts that named the spare collider name the new one, taking side A.
+    // Impacts that named the spare collider name the new one, on the same side.
     void Retarget(int count, phColliderBase* spare, phColliderBase* collider);
 
     static qvPhysManager* m_pInst;

@@ -221,6 +221,37 @@ TEST_F(ImpactTest, ShatterSpinMatchesAReference) {
     }
 }
 
+// Once shattered the whole banger leaves the collidables of every mover of the sub-step,
+// which are not to meet it in room 0, also when it has a single part.
+TEST_F(ImpactTest, ShatterTakesTheWholeBangerOutOfTheMoversCollidables) {
+    for (int parts : {1, 2}) {
+        SCOPED_TRACE(parts);
+        std::string name = "vase" + std::to_string(parts);
+        WriteShattering(name, parts, parts == 1 ? std::vector<int>{1} : std::vector<int>{1, 2});
+        qvBangerInstance* vase = Place(name, Vector3(15, 0, 5));
+        lvlInstance* other = Hitter(15.0f);
+        qvPhysManager::Mover* entry = m_Physics->DeclareMover(other, 2, qvPhysManager::STATICS);
+        ASSERT_TRUE(entry);
+        m_Physics->GatherCollidables(*entry);
+        auto listed = [&] {
+            for (int i = 0; i < m_Physics->GetMoverCount(); ++i) {
+                const qvPhysManager::Mover& m = m_Physics->GetMover(i);
+                for (int c = 0; c < m.m_CollidableCount; ++c)
+                    if (m.m_Collidables[c] == vase) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(listed());
+        Hit(vase);
+        vase->Impact(other, nullptr);
+        EXPECT_EQ(int(LooseIn(2).size()), parts);
+        EXPECT_FALSE(listed());
+        m_Level->ResetInstances();
+        m_Physics->Reset();
+    }
+    EXPECT_TRUE(BangerErrors().empty()) << BangerErrors()[0];
+}
+
 // A part without tuning is left out, and types looked up between the banger's and its
 // parts' take no part's place: the parts keep their own types and models.
 TEST_F(ImpactTest, PartWithoutTuningShiftsNoOtherPart) {
@@ -320,7 +351,9 @@ TEST_F(ImpactTest, EmptyPoolLeavesTheBangerStanding) {
 }
 
 // With every body in use the parts take the longest-attached bodies of other bangers, never
-// each other's nor the breaking banger's own.
+// each other's nor the breaking banger's own. Taking always the first body of the list, the
+// first part took the breaking banger's own body, let go at the end of the break, and the
+// second part took that same body from the first: one part was left without a body.
 TEST_F(ImpactTest, ShatterUnderAFullPoolGivesEachPartItsOwnBody) {
     WriteShattering("vase", 2, {1, 2});
     qvBangerInstance* vase = Place("vase", Vector3(15, 0, 5));

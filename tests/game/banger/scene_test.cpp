@@ -1,5 +1,6 @@
-// Whole scenes through the real classes on a city's terrain, sloped over the rooms: a heavy
-// mover driven into a row of props that break loose, fly, hit the terrain, each other and the
+// Whole scenes through the real classes on a city's terrain, sloped over the rooms, with
+// props of every shape (boxes, spheres and capsules) in turn: a heavy mover driven into a row
+// of props that break loose, fly, hit the terrain, each other and the
 // mover, and come to rest; props dropped one after another into a heap; and one prop dropped
 // on a flat city that must settle. Every frame every moving prop must be finite, above the
 // terrain and, while nothing touches it, must not gain energy; at rest no prop's box reaches
@@ -105,19 +106,38 @@ protected:
         }
     }
 
+    // A prop of the size standing on its model origin: a box, a sphere of the size's width, or
+    // an upright capsule of that width and the size's height.
     void WriteProp(const std::string& name, float limit, uint8_t collisionType,
-                   const Vector3& size = Vector3(0.5f, 0.8f, 0.5f)) {
+                   const Vector3& size = Vector3(0.5f, 0.8f, 0.5f),
+                   uint8_t prim = qvBangerData::PRIM_BOX) {
         WriteType(name, [=](qvBangerData& d) {
             d.Size = size;
+            d.YRadius = 0.5f * size.x;
+            // The capsule's line is its height less the two caps.
+            if (prim == qvBangerData::PRIM_HOTDOG) d.Size.y = size.y - size.x;
             d.CG = Vector3(0.0f, 0.5f * size.y, 0.0f);
             d.Mass = 20.0f;
             d.Elasticity = 0.3f;
             d.Friction = 0.8f;
             d.ImpulseLimit2 = limit;
-            d.CollisionPrim = qvBangerData::PRIM_BOX;
+            d.CollisionPrim = prim;
             d.CollisionType = collisionType;
         });
         WritePackage(name, PropPackageItems(name, size));
+    }
+    // The same prop as a box, a sphere of its width and a capsule of its height, half as wide:
+    // names "<name>", "<name>_ball" and "<name>_post", in the order the scenes take them in
+    // turn.
+    std::vector<std::string> WriteShapes(const std::string& name, float limit,
+                                         uint8_t collisionType, const Vector3& size) {
+        const std::string names[] = {name, name + "_ball", name + "_post"};
+        WriteProp(names[0], limit, collisionType, size);
+        WriteProp(names[1], limit, collisionType, Vector3(size.x, size.x, size.x),
+                  qvBangerData::PRIM_SPHERE);
+        WriteProp(names[2], limit, collisionType,
+                  Vector3(0.5f * size.y, size.y, 0.5f * size.y), qvBangerData::PRIM_HOTDOG);
+        return {names[0], names[1], names[2]};
     }
 
     void Frame(const std::function<void()>& beforePhysics = nullptr) {
@@ -131,6 +151,12 @@ protected:
         Check();
     }
 
+    // How far from its centre a prop's bound reaches.
+    static float Reach(const qvBangerInstance* prop) {
+        const qvBangerData* data = prop->GetData();
+        const phBound* bound = data ? data->GetBound() : nullptr;
+        return bound ? bound->RadiusAroundCentroid : 0.0f;
+    }
     // Whether anything but the ground may touch the body: the car, or another body or prop
     // lying within reach.
     bool Touchable(const qvBangerInstance* prop, float radius) const {
@@ -142,11 +168,11 @@ protected:
         if (m_Car && within(m_Car->GetPosition(), m_Car->GetRadius())) return true;
         for (int i = 0; i < m_Pool->GetCount(); ++i) {
             qvBangerLooseInstance* other = m_Pool->GetLoose(i);
-            if (other != prop && other->GetRoom() != 0 && within(other->GetPosition(), radius))
+            if (other != prop && other->GetRoom() != 0 && within(other->GetPosition(), Reach(other)))
                 return true;
         }
         for (qvBangerInstance* other : m_Placed) {
-            if (other != prop && other->GetRoom() != 0 && within(other->GetPosition(), radius))
+            if (other != prop && other->GetRoom() != 0 && within(other->GetPosition(), Reach(other)))
                 return true;
         }
         return false;
@@ -244,8 +270,9 @@ protected:
         return props;
     }
 
-    // How far the lowest corner of any prop's box lies below the ground under it, among the
-    // props standing in the rooms; negative when every prop is clear of the ground.
+    // How far the lowest corner of any prop's box (the bound's extents, which round props
+    // meet the ground as) lies below the ground under it, among the props standing in the
+    // rooms; negative when every prop is clear of the ground.
     float DeepestCorner() {
         float deepest = -1e30f;
         for (int room = 1; room < m_Level->GetRoomCount(); ++room) {
@@ -253,14 +280,13 @@ protected:
                 if (!m_Loose.count(i) && std::find(m_Placed.begin(), m_Placed.end(), i) ==
                                              m_Placed.end())
                     continue;
-                const qvBangerData* data = static_cast<qvBangerInstance*>(i)->GetData();
+                const phBound* bound = static_cast<qvBangerInstance*>(i)->GetData()->GetBound();
                 Matrix34 scratch;
                 const Matrix34& m = i->GetMatrix(scratch);
-                for (float sx : {-0.5f, 0.5f})
-                    for (float sy : {-0.5f, 0.5f})
-                        for (float sz : {-0.5f, 0.5f}) {
-                            Vector3 corner = m.d + m.a * (sx * data->Size.x) +
-                                             m.b * (sy * data->Size.y) + m.c * (sz * data->Size.z);
+                for (float sx : {bound->BoxMin.x, bound->BoxMax.x})
+                    for (float sy : {bound->BoxMin.y, bound->BoxMax.y})
+                        for (float sz : {bound->BoxMin.z, bound->BoxMax.z}) {
+                            Vector3 corner = m.d + m.a * sx + m.b * sy + m.c * sz;
                             deepest = std::fmax(deepest, Height(corner.x) - corner.y);
                         }
             }
@@ -284,10 +310,10 @@ protected:
 };
 
 TEST_F(SceneTest, CarThroughARowOfPropsBreaksThemLooseAndTheyComeToRest) {
-    WriteProp("cone", 2500.0f, 0x10);
+    std::vector<std::string> shapes = WriteShapes("cone", 2500.0f, 0x10, Vector3(0.5f, 0.8f, 0.5f));
     for (int i = 0; i < 20; ++i) {
         float x = 20.0f + 0.75f * float(i);
-        m_Placed.push_back(Place("cone", Vector3(x, Height(x), 5.0f)));
+        m_Placed.push_back(Place(shapes[size_t(i) % shapes.size()], Vector3(x, Height(x), 5.0f)));
     }
     // The car stops in room 5, which keeps only rooms 4 to 6 active: onlookers in rooms 2
     // and 4 keep the rooms the props stand and fly in active too.
@@ -348,7 +374,7 @@ class HeapTest : public SceneTest, public ::testing::WithParamInterface<unsigned
 TEST_P(HeapTest, PropsDroppedOneAfterAnotherPileUpInAHeap) {
     const int count = 200;
     const int full = qvBangerActiveManager::MaxActive;
-    WriteProp("brick", 0.0f, 0x40, Vector3(0.5f, 0.5f, 0.5f));
+    std::vector<std::string> shapes = WriteShapes("brick", 0.0f, 0x40, Vector3(0.5f, 0.5f, 0.5f));
     // The other side of each letting go: a body-less mover far from the heap.
     lvlInstance* hand = Hitter(65.0f);
     std::mt19937 rng(GetParam());
@@ -366,7 +392,7 @@ TEST_P(HeapTest, PropsDroppedOneAfterAnotherPileUpInAHeap) {
                 m_Physics->DeclareMover(hand, 2, qvPhysManager::MOVERS);
                 Vector3 at(25.0f + 3.0f * spread(rng), 3.0f + 0.5f * spread(rng),
                            5.0f + 3.0f * spread(rng));
-                qvBangerInstance* brick = Place("brick", at);
+                qvBangerInstance* brick = Place(shapes[size_t(dropped) % shapes.size()], at);
                 m_Placed.push_back(brick);
                 ASSERT_TRUE(brick->AttachEntity());
                 brick->Impact(hand, nullptr);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "phbound/bound.h"
 #include "phbound/boundbox.h"
+#include "phbound/boundhotdog.h"
+#include "phbound/boundsphere.h"
 #include "phbound/impact.h"
 #include "phcollide/collider.h"
 #include "phinertia/inertia.h"
@@ -19,14 +22,30 @@
 
 namespace {
 
-// A box body with its collider.
+enum Shape { BOX, SPHERE, CAPSULE };
+
+// A bound of the size: the box, the sphere of its height, or the upright capsule of half its
+// width round a line of its height.
+std::unique_ptr<phBound> MakeBound(Shape shape, const Vector3& size) {
+    switch (shape) {
+        case SPHERE:
+            return std::make_unique<phBoundSphere>(0.5f * size.y);
+        case CAPSULE:
+            return std::make_unique<phBoundHotdog>(0.5f * size.x, size.y);
+        default:
+            return std::make_unique<phBoundBox>(size);
+    }
+}
+
+// A body of box inertia with its collider on a bound of the shape.
 struct Body {
-    Body(float mass, const Vector3& size, const Matrix34& matrix) : m_Box(size) {
+    Body(float mass, const Vector3& size, const Matrix34& matrix, Shape shape = BOX)
+        : m_Bound(MakeBound(shape, size)) {
         m_Body.InitBox(mass, size.x, size.y, size.z);
         m_Body.Matrix = matrix;
-        m_Collider.InitWithICS(&m_Box, &m_Body, 0);
+        m_Collider.InitWithICS(m_Bound.get(), &m_Body, 0);
     }
-    phBoundBox m_Box;
+    std::unique_ptr<phBound> m_Bound;
     phInertialCS m_Body;
     phCollider m_Collider;
 };
@@ -107,6 +126,10 @@ TEST(BangerImpulse, HoldsUpToItsLimitAndSharesTheRestBeyondIt) {
         {"limit 0 breaks", 0.0f, Vector3(-2, 0, 0), 1.0f, 0.0f, true,
          Vector3(2.0f / 0.021f, 0, 0), Vector3(-2.0f / 0.021f, 0, 0)},
         {"limit 0 at rest", 0.0f, zero, 1.0f, 0.0f, false, zero, zero},
+        // A negative limit holds nothing, as 0 does.
+        {"negative limit", -1e6f, Vector3(-2, 0, 0), 1.0f, 0.0f, true,
+         Vector3(2.0f / 0.021f, 0, 0), Vector3(-2.0f / 0.021f, 0, 0)},
+        {"negative limit at rest", -1.0f, zero, 1.0f, 0.0f, false, zero, zero},
         {"moving away", 0.0f, Vector3(1, 0, 0), 1.0f, 0.0f, false, zero, zero},
         {"half weight", 1e7f, Vector3(-2, 0, 0), 0.5f, 0.0f, false, Vector3(1000, 0, 0),
          Vector3(-1000, 0, 0)},
@@ -377,37 +400,38 @@ TEST(BangerImpact, AppliesTheAnswerToBothBodies) {
     ExpectNear(Vector3(-2000, 0, 0), b.m_Body.Impulse, 0.01f);
 }
 
-// A box that moves with its body, or stands as a placed prop that is given its body when a
+// A shape that moves with its body, or stands as a placed prop that is given its body when a
 // mover hits it.
-class BoxInstance : public lvlInstance {
+class PropInstance : public lvlInstance {
 public:
-    BoxInstance(float mass, const Vector3& size, const Vector3& position, bool moving)
-        : m_Box(mass, size, At(position)), m_Entity(this) {
+    PropInstance(float mass, const Vector3& size, const Vector3& position, bool moving,
+                 Shape shape = BOX)
+        : m_Shape(mass, size, At(position), shape), m_Entity(this) {
         SetFlags(moving ? 0 : qvPhysManager::PLACED_BANGER);
         if (moving) m_Active = &m_Entity;
     }
-    const Vector3& GetPosition() const override { return m_Box.m_Body.Matrix.d; }
-    const Matrix34& GetMatrix(Matrix34&) const override { return m_Box.m_Body.Matrix; }
-    void SetMatrix(const Matrix34& matrix) override { m_Box.m_Body.Matrix = matrix; }
+    const Vector3& GetPosition() const override { return m_Shape.m_Body.Matrix.d; }
+    const Matrix34& GetMatrix(Matrix34&) const override { return m_Shape.m_Body.Matrix; }
+    void SetMatrix(const Matrix34& matrix) override { m_Shape.m_Body.Matrix = matrix; }
     size_t SizeOf() const override { return sizeof(*this); }
-    phBound* GetBound(int) override { return &m_Box.m_Box; }
+    phBound* GetBound(int) override { return m_Shape.m_Bound.get(); }
     qvPhysEntity* GetActive() override { return m_Active; }
     qvPhysEntity* AttachEntity() override { return m_Active = &m_Entity; }
 
     struct Entity : qvPhysEntity {
-        explicit Entity(BoxInstance* owner) : m_Owner(owner) {}
+        explicit Entity(PropInstance* owner) : m_Owner(owner) {}
         void Update() override {}
-        phColliderBase* GetCollider() override { return &m_Owner->m_Box.m_Collider; }
+        phColliderBase* GetCollider() override { return &m_Owner->m_Shape.m_Collider; }
         void Reserved() override {}
         void Release() override {
             m_Owner->m_Active = nullptr;
             ++m_Released;
         }
-        BoxInstance* m_Owner;
+        PropInstance* m_Owner;
         int m_Released = 0;
     };
 
-    Body m_Box;
+    Body m_Shape;
     Entity m_Entity;
     qvPhysEntity* m_Active = nullptr;
 };
@@ -418,6 +442,7 @@ struct SeamRecord {
     int m_Breaks = 0;
     lvlInstance* m_Banger = nullptr;
     lvlInstance* m_Other = nullptr;
+    phColliderBase* m_ImpactA = nullptr;
     phColliderBase* m_ImpactB = nullptr;
 };
 SeamRecord g_Seam;
@@ -431,16 +456,31 @@ void SeamBreak(lvlInstance* b, lvlInstance* a, phImpact& impact) {
     ++g_Seam.m_Breaks;
     g_Seam.m_Banger = b;
     g_Seam.m_Other = a;
+    g_Seam.m_ImpactA = impact.ColliderA;
     g_Seam.m_ImpactB = impact.ColliderB;
 }
+
+// The answers above for the banger code, and frames of 1/60 s, while a test runs.
+class SeamSettings {
+public:
+    SeamSettings() : m_Seconds(datTimeManager::Seconds) {
+        datTimeManager::Seconds = 1.0f / 60.0f;
+        qvPhysManager::sm_Bangers = {SeamLimit, SeamBreak, nullptr};
+    }
+    ~SeamSettings() {
+        qvPhysManager::sm_Bangers = {nullptr, nullptr, nullptr};
+        datTimeManager::Seconds = m_Seconds;
+    }
+
+private:
+    float m_Seconds;
+};
 
 // A heavy box driven into a standing prop: within its limit the prop stays and gives up the
 // body it was lent; beyond it the prop is told to break loose, with an impact on its body.
 TEST(BangerImpact, PhysicsManagerAsksTheBangerCodeOnlyForLimitAndBreak) {
     ImpactSettings settings(0.035f);
-    float seconds = datTimeManager::Seconds;
-    datTimeManager::Seconds = 1.0f / 60.0f;
-    qvPhysManager::sm_Bangers = {SeamLimit, SeamBreak, nullptr};
+    SeamSettings seam;
     struct Case {
         const char* m_What;
         float m_Limit;
@@ -454,27 +494,89 @@ TEST(BangerImpact, PhysicsManagerAsksTheBangerCodeOnlyForLimitAndBreak) {
         g_Seam = SeamRecord();
         g_Seam.m_Limit = c.m_Limit;
         g_Seam.m_HasType = c.m_HasType;
-        BoxInstance mover(1000.0f, Vector3(2, 2, 2), Vector3(1.4f, 0, 0), true);
-        BoxInstance prop(50.0f, Vector3(1, 1, 1), Vector3(0, 0, 0), false);
-        mover.m_Box.m_Body.Velocity = Vector3(-2, 0, 0);
-        mover.m_Box.m_Body.AngVelocity = Vector3(0, 0, 0);
+        PropInstance mover(1000.0f, Vector3(2, 2, 2), Vector3(1.4f, 0, 0), true);
+        PropInstance prop(50.0f, Vector3(1, 1, 1), Vector3(0, 0, 0), false);
+        mover.m_Shape.m_Body.Velocity = Vector3(-2, 0, 0);
+        mover.m_Shape.m_Body.AngVelocity = Vector3(0, 0, 0);
         qvPhysManager manager;
         ASSERT_TRUE(manager.CollideInstances(&mover, &prop));
         EXPECT_EQ(c.m_Breaks ? 1 : 0, g_Seam.m_Breaks);
         if (c.m_Breaks) {
             EXPECT_EQ(&prop, g_Seam.m_Banger);
             EXPECT_EQ(&mover, g_Seam.m_Other);
-            EXPECT_EQ(&prop.m_Box.m_Collider, g_Seam.m_ImpactB);
+            EXPECT_EQ(&prop.m_Shape.m_Collider, g_Seam.m_ImpactB);
             EXPECT_EQ(&prop.m_Entity, prop.GetActive());
         } else if (c.m_HasType) {
             EXPECT_EQ(1, prop.m_Entity.m_Released);
             EXPECT_EQ(nullptr, prop.GetActive());
             // The mover is thrown back; the prop takes nothing it keeps.
-            EXPECT_GT(mover.m_Box.m_Body.Impulse.x, 0.0f);
+            EXPECT_GT(mover.m_Shape.m_Body.Impulse.x, 0.0f);
         }
     }
-    qvPhysManager::sm_Bangers = {nullptr, nullptr, nullptr};
-    datTimeManager::Seconds = seconds;
+}
+
+// A prop is the prop on whichever side the collision lists it (a round bound comes before a
+// polygonal one, a sphere before a capsule): a standing round prop hit beyond its limit
+// breaks loose and slows the mover, within it stops the mover, and a resting loose one woken
+// by the hit takes its share at once, as a box does.
+TEST(BangerImpact, RoundPropsAnswerAsBoxPropsDo) {
+    ImpactSettings settings(0.035f);
+    SeamSettings seam;
+    struct Case {
+        const char* m_What;
+        Shape m_Mover;
+        Shape m_Prop;
+    } cases[] = {{"box into box", BOX, BOX},
+                 {"box into sphere", BOX, SPHERE},
+                 {"box into capsule", BOX, CAPSULE},
+                 {"capsule into sphere", CAPSULE, SPHERE},
+                 {"sphere into capsule", SPHERE, CAPSULE},
+                 {"sphere into box", SPHERE, BOX}};
+    enum Standing { BREAKS, HOLDS, LOOSE };
+    const char* standings[] = {"breaks", "holds", "loose"};
+    for (const Case& c : cases) {
+        for (Standing standing : {BREAKS, HOLDS, LOOSE}) {
+            SCOPED_TRACE(std::string(c.m_What) + ", " + standings[standing]);
+            g_Seam = SeamRecord();
+            g_Seam.m_Limit = standing == HOLDS ? 1e9f : 0.0f;
+            PropInstance mover(1000.0f, Vector3(2, 2, 2), Vector3(1.4f, 0, 0), true, c.m_Mover);
+            PropInstance prop(50.0f, Vector3(1, 1, 1), Vector3(0, 0, 0), false, c.m_Prop);
+            if (standing == LOOSE) prop.SetFlags(0);
+            phInertialCS& body = mover.m_Shape.m_Body;
+            body.Velocity = Vector3(-2, 0, 0);
+            body.Momentum = body.Velocity * body.Mass;
+            body.AngVelocity = Vector3(0, 0, 0);
+            qvPhysManager manager;
+            ASSERT_NE(nullptr, manager.DeclareMover(&mover, 2, 0));
+            ASSERT_TRUE(manager.CollideInstances(&mover, &prop));
+            const phInertialCS& hit = prop.m_Shape.m_Body;
+            float after = body.Velocity.x + body.Impulse.x * body.InvMass;
+            EXPECT_EQ(standing == BREAKS ? 1 : 0, g_Seam.m_Breaks);
+            switch (standing) {
+                case BREAKS:
+                    EXPECT_EQ(&mover.m_Shape.m_Collider, g_Seam.m_ImpactA);
+                    EXPECT_EQ(&prop.m_Shape.m_Collider, g_Seam.m_ImpactB);
+                    EXPECT_EQ(&prop.m_Entity, prop.GetActive());
+                    EXPECT_LT(hit.Impulse.x, 0.0f) << "the prop is thrown ahead";
+                    EXPECT_GT(after, -2.0f + 1e-3f) << "the mover is slowed";
+                    break;
+                case HOLDS:
+                    EXPECT_EQ(1, prop.m_Entity.m_Released);
+                    // Each of n impacts stops its own point with a weight of 1/n: the
+                    // centre keeps a little of its speed where the points lie off it.
+                    EXPECT_GT(after, -0.25f) << "the mover is stopped";
+                    break;
+                case LOOSE:
+                    EXPECT_EQ(&prop.m_Entity, prop.GetActive());
+                    EXPECT_LT(hit.Impulse.x, 0.0f) << "the prop is thrown ahead";
+                    EXPECT_GT(after, -2.0f + 1e-3f) << "the mover is slowed";
+                    break;
+            }
+            for (float v : {body.Impulse.x, body.Impulse.y, body.Impulse.z, hit.Impulse.x,
+                            hit.Impulse.y, hit.Impulse.z})
+                EXPECT_TRUE(std::isfinite(v));
+        }
+    }
 }
 
 // A box on a resting prop (one without a body, not standing in its place): lying on it, as
@@ -524,11 +626,11 @@ TEST(BangerImpact, OnlyAHitWakesARestingProp) {
         SCOPED_TRACE(c.m_What);
         qvPhysManager manager;
         Vector3 back = c.m_At * (c.m_Overlap / c.m_At.Mag());
-        BoxInstance mover(c.m_Mass, c.m_Size, c.m_At - back, true);
-        BoxInstance resting(20.0f, prop, Vector3(0, 0, 0), false);
+        PropInstance mover(c.m_Mass, c.m_Size, c.m_At - back, true);
+        PropInstance resting(20.0f, prop, Vector3(0, 0, 0), false);
         if (!c.m_Placed) resting.SetFlags(0);
         ASSERT_NE(nullptr, manager.DeclareMover(&mover, c.m_Kind, 0));
-        phInertialCS& body = mover.m_Box.m_Body;
+        phInertialCS& body = mover.m_Shape.m_Body;
         body.Velocity = c.m_Velocity;
         body.Momentum = c.m_Velocity * c.m_Mass;
         body.AngVelocity = Vector3(0, 0, 0);
@@ -571,11 +673,11 @@ TEST(BangerImpact, ARestingPropLyingOnABodyDoesNotPushItDown) {
         SCOPED_TRACE(c.m_What);
         qvPhysManager manager;
         Vector3 back = c.m_At * (overlap / c.m_At.Mag());
-        BoxInstance body(20.0f, size, c.m_At - back, true);
-        BoxInstance resting(20.0f, size, Vector3(0, 0, 0), false);
+        PropInstance body(20.0f, size, c.m_At - back, true);
+        PropInstance resting(20.0f, size, Vector3(0, 0, 0), false);
         resting.SetFlags(0);
         ASSERT_NE(nullptr, manager.DeclareMover(&body, 2, 0));
-        phInertialCS& ics = body.m_Box.m_Body;
+        phInertialCS& ics = body.m_Shape.m_Body;
         ics.Velocity = c.m_Into * 0.3f;
         ics.Momentum = ics.Velocity * 20.0f;
         ics.AngVelocity = Vector3(0, 0, 0);
