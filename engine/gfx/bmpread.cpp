@@ -85,8 +85,11 @@ gfxImage* gfxLoadBmp(const char* name, bool wantMips) {
         PrintError("Bitmap '%s' is cut short.", name);
         return nullptr;
     }
-    gfxImageRef image(gfxImage::Create((int)width, (int)height, format,
-                                       bits == 8 ? gfxImage::PaletteRGBA : 0, 0));
+    gfxImageRef image = gfxCreateReadImage(name, (int)width, (int)height, format,
+                                           bits == 8 ? gfxImage::PaletteRGBA : 0, 0);
+    if (!image) {
+        return nullptr;
+    }
     if (bits == 8) {
         int entrySize = core ? 3 : 4;
         int entries = (int)palette.size() / entrySize;

@@ -5,6 +5,7 @@
 #include "data/printer.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -41,7 +42,10 @@ gfxImage* gfxImage::Create(int width, int height, int format, int paletteFormat,
     Assert(StrideOf(width, format) <= 0xFFFF);
     Assert(paletteFormat == NoPalette ||
            (PaletteEntries(format) && (paletteFormat == PaletteRGBA || paletteFormat == Palette555)));
-    gfxImage* image = new gfxImage;
+    gfxImage* image = new (std::nothrow) gfxImage;
+    if (!image) {
+        return nullptr;
+    }
     image->m_XRes = (uint16_t)width;
     image->m_YRes = (uint16_t)height;
     image->m_Stride = (uint16_t)StrideOf(width, format);
@@ -50,17 +54,24 @@ gfxImage* gfxImage::Create(int width, int height, int format, int paletteFormat,
     image->m_Flags = 0;
     // A 4-bit image of odd width keeps room for its last half byte.
     size_t rowRoom = (size_t)((BitsPerPixel(format) * width + 7) >> 3);
-    image->m_Pixels = new unsigned char[rowRoom * height + 1];
+    image->m_Pixels = new (std::nothrow) unsigned char[rowRoom * height + 1];
     int paletteBytes = PaletteBytes(format, paletteFormat);
-    image->m_Palette = paletteBytes ? new unsigned char[paletteBytes] : nullptr;
+    image->m_Palette = paletteBytes ? new (std::nothrow) unsigned char[paletteBytes] : nullptr;
     image->m_RefCount = 1;
     image->m_Next = nullptr;
-    if (mipCount > 0 && width > 1 && height > 1) {
+    bool whole = image->m_Pixels && (image->m_Palette || !paletteBytes);
+    if (whole && mipCount > 0 && width > 1 && height > 1) {
         image->m_Next = Create(width >> 1, height >> 1, format, paletteFormat, mipCount - 1);
-        if (image->m_Palette) {
+        whole = image->m_Next != nullptr;
+        if (whole && image->m_Palette) {
             delete[] image->m_Palette;
             image->m_Palette = image->m_Next->m_Palette;
         }
+    }
+    // A level short of memory gives no image at all: the caller refuses what it was for.
+    if (!whole) {
+        gfxReleaseImage(image);
+        return nullptr;
     }
     return image;
 }

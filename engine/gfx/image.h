@@ -30,7 +30,7 @@ public:
     static bool Fits(int width, int height, int format);
 
     // mipCount counts the levels below this one; the chain stops at a level 1 pixel wide or
-    // tall. Every level shares the palette of the last one.
+    // tall. Every level shares the palette of the last one. Null when a level finds no memory.
     static gfxImage* Create(int width, int height, int format, int paletteFormat, int mipCount);
     void Release();
 

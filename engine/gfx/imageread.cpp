@@ -2,6 +2,7 @@
 #include "gfx/imageread.h"
 
 #include "data/asset.h"
+#include "data/printer.h"
 #include "data/stream.h"
 #include "gfx/texreg.h"
 
@@ -31,3 +32,12 @@ bool gfxImageFile::Seek(int position) {
 }
 
 int64_t gfxImageFile::Left() const { return m_Size - StreamTell(m_Stream); }
+
+gfxImageRef gfxCreateReadImage(const char* name, int width, int height, int format,
+                               int paletteFormat, int mipCount) {
+    gfxImageRef image(gfxImage::Create(width, height, format, paletteFormat, mipCount));
+    if (!image) {
+        PrintError("Image '%s': no memory for %d x %d pixels.", name, width, height);
+    }
+    return image;
+}

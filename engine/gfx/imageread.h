@@ -34,4 +34,9 @@ struct gfxImageReleaser {
 };
 using gfxImageRef = std::unique_ptr<gfxImage, gfxImageReleaser>;
 
+// gfxImage::Create for the reader of the named file: null, with an error naming the file, when
+// the image finds no memory.
+gfxImageRef gfxCreateReadImage(const char* name, int width, int height, int format,
+                               int paletteFormat, int mipCount);
+
 #endif

@@ -34,7 +34,11 @@ gfxImage* gfxLoadRaw(const char* name, bool /*wantMips*/) {
         PrintError("Raw image '%s' is too large.", name);
         return nullptr;
     }
-    gfxImageRef image(gfxImage::Create(side, side, gfxImage::rif8, gfxImage::PaletteRGBA, 0));
+    gfxImageRef image =
+        gfxCreateReadImage(name, side, side, gfxImage::rif8, gfxImage::PaletteRGBA, 0);
+    if (!image) {
+        return nullptr;
+    }
     for (int y = side - 1; y >= 0; --y) {
         file.Read(image->Row(y), side);
     }

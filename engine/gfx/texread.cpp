@@ -137,8 +137,11 @@ gfxImage* gfxLoadTex(const char* name, bool wantMips) {
     }
     // A file that counts no levels still holds its top level.
     int levels = wantMips && stored > 1 ? stored : 1;
-    gfxImageRef image(gfxImage::Create(width, height, format,
-                                       palettized ? type->m_PaletteFormat : 0, levels - 1));
+    gfxImageRef image = gfxCreateReadImage(name, width, height, format,
+                                           palettized ? type->m_PaletteFormat : 0, levels - 1);
+    if (!image) {
+        return nullptr;
+    }
     if (palettized) {
         FillPalette(image.get(), palette.data(), type->m_Palette);
     }

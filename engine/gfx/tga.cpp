@@ -134,7 +134,10 @@ gfxImage* gfxLoadTga(const char* name, bool wantMips) {
     }
     // Lower levels only where they will be filled: square images asked for with mip levels.
     int mipCount = wantMips && width == height ? 99 : 0;
-    gfxImageRef image(gfxImage::Create(width, height, format, 0, mipCount));
+    gfxImageRef image = gfxCreateReadImage(name, width, height, format, 0, mipCount);
+    if (!image) {
+        return nullptr;
+    }
     for (int i = 0; i < height; ++i) {
         unsigned char* row = image->Row(topFirst ? i : height - 1 - i);
         file.Read(row, stride);

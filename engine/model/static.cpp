@@ -245,6 +245,19 @@ void modStatic::CheckAlpha(const modShader* shaders) {
     }
 }
 
+bool modStatic::CheckShaderIndices(const char* packageName, modShader* const* shaders,
+                                   int shadersPerVariant) const {
+    for (int i = 0; i < m_PacketCount && shaders; ++i) {
+        if (m_ShaderIndices[i] >= shadersPerVariant) {
+            PrintError("modStatic: package '%s' is malformed: packet %d uses shader %d, the "
+                       "package has %d.",
+                       packageName, i, m_ShaderIndices[i], shadersPerVariant);
+            return false;
+        }
+    }
+    return true;
+}
+
 void modStatic::BeginEnvMap(const gfxTexture* environment) {
     if (gfxCurrentState.m_Texture[0] != environment) {
         gfxCurrentState.m_Texture[0] = environment;

@@ -41,6 +41,12 @@ public:
     // Every packet with the state as it stands.
     void DrawNoState() const;
     void CheckAlpha(const modShader* shaders);
+    // Whether every packet names one of the shaders of its package's table (shadersPerVariant
+    // in each variant; without a table the packets draw without shaders). A packet that names
+    // a shader past the table is reported as a malformed package, named, and the caller
+    // refuses the package.
+    bool CheckShaderIndices(const char* packageName, modShader* const* shaders,
+                            int shadersPerVariant) const;
     // The environment-mapped pass around DrawNoState: stage 0 takes the environment texture at
     // coordinates made from each vertex's reflection of the view, turned back into the world
     // by the camera and mapped into 0 to 1 (y reversed). EndEnvMap returns stage 0 to the

@@ -68,8 +68,19 @@ void SurfaceElement::LoadModel() {
         PrintError("Model '%s' not found.", m_Name.c_str());
     }
     LoadShaderSet(package, m_Shaders, m_VariantCount, m_ShadersPerVariant);
-    PrintMessage("Model '%s' has %d variants.", m_Name.c_str(), m_VariantCount);
     package.Close();
+    bool fits = true;
+    for (const modStatic* model :
+         {h, m, l, vl, m_Masks[LevelH], m_Masks[LevelM], m_Masks[LevelL]}) {
+        fits = fits && (!model || model->CheckShaderIndices(m_Name.c_str(), m_Shaders,
+                                                            m_ShadersPerVariant));
+    }
+    // Packets that name shaders past the table would draw with memory beyond it.
+    if (!fits) {
+        FreeModel();
+        return;
+    }
+    PrintMessage("Model '%s' has %d variants.", m_Name.c_str(), m_VariantCount);
     if (!m_Models[LevelH]) {
         return;
     }
@@ -112,6 +123,11 @@ void SurfaceElement::FreeModel() {
         }
     }
     modShader::FreeShaders(m_Shaders, m_VariantCount, m_ShadersPerVariant);
+    std::fill_n(m_Models, LevelCount, nullptr);
+    std::fill_n(m_Masks, LevelCount, nullptr);
+    m_Shaders = nullptr;
+    m_VariantCount = 0;
+    m_ShadersPerVariant = 0;
 }
 
 modShader* SurfaceElement::GetShaders(int variant) {
@@ -152,5 +168,9 @@ modStatic* PropElement::GetModel() {
     delete modStatic::Load("L");
     LoadShaderSet(package, m_Shaders, m_VariantCount, m_ShadersPerVariant);
     package.Close();
+    if (m_Model && !m_Model->CheckShaderIndices(m_Name.c_str(), m_Shaders, m_ShadersPerVariant)) {
+        delete m_Model;
+        m_Model = nullptr;
+    }
     return m_Model;
 }

@@ -38,7 +38,7 @@ bool IsLevelItem(const char* name) {
 }
 
 // The extra's model, shaders and position from its package; false when the package does not
-// open.
+// open or is malformed.
 bool LoadExtraModel(lvlPSDL* city, ExtraRecord& extra) {
     modPackage package;
     if (!package.Open("geometry", extra.m_Name)) {
@@ -75,6 +75,12 @@ bool LoadExtraModel(lvlPSDL* city, ExtraRecord& extra) {
         }
     }
     package.Close();
+    if (extra.m_Model && !extra.m_Model->CheckShaderIndices(extra.m_Name, extra.m_Shaders,
+                                                           extra.m_ShadersPerVariant)) {
+        delete extra.m_Model;
+        modShader::FreeShaders(extra.m_Shaders, extra.m_ShaderVariants, extra.m_ShadersPerVariant);
+        return false;
+    }
     std::vector<Vector3> join;
     if (ReadJoinFile(extra.m_Name, join, UINT32_MAX)) {
         SewJoinLine(city, extra.m_Room, join.data(), int(join.size()));

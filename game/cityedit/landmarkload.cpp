@@ -48,13 +48,33 @@ LandmarkModel LoadPackage(const char* name) {
     for (int i = 0; i < BlockLandmark::LevelCount; ++i) {
         model.m_Masks[BlockLandmark::LevelH - i] = modStatic::Load(masks[i]);
     }
+    int variants = 0;
+    int perVariant = 0;
     if (Stream* stream = package.OpenFile("shaders")) {
-        model.m_Shaders = modShader::LoadShaders(stream, nullptr, nullptr, true);
+        model.m_Shaders = modShader::LoadShaders(stream, &variants, &perVariant, true);
         package.CloseFile();
     }
     if (Stream* stream = package.OpenFile("offset")) {
         ReadModelOffset(stream, name, model.m_Offset);
         package.CloseFile();
+    }
+    bool fits = true;
+    for (int i = 0; i < BlockLandmark::LevelCount; ++i) {
+        for (const modStatic* level : {model.m_Models[i], model.m_Masks[i]}) {
+            fits = fits && (!level || level->CheckShaderIndices(name, model.m_Shaders, perVariant));
+        }
+    }
+    // Packets that name shaders past the table would draw with memory beyond it: the landmark
+    // draws nothing, and stays where its offset puts it.
+    if (!fits) {
+        for (int i = 0; i < BlockLandmark::LevelCount; ++i) {
+            delete model.m_Models[i];
+            delete model.m_Masks[i];
+        }
+        modShader::FreeShaders(model.m_Shaders, variants, perVariant);
+        LandmarkModel refused;
+        refused.m_Offset = model.m_Offset;
+        return refused;
     }
     return model;
 }

@@ -54,6 +54,12 @@ PropCacheEntry* LoadProp(const char* name) {
         package.CloseFile();
     }
     package.Close();
+    // A model whose packets name shaders the package does not hold is not drawn.
+    if (entry->m_Model &&
+        !entry->m_Model->CheckShaderIndices(name, entry->m_Shaders, entry->m_PerVariant)) {
+        delete entry->m_Model;
+        entry->m_Model = nullptr;
+    }
     return entry;
 }
 

@@ -1,8 +1,10 @@
 // TIFF images through libtiff.
 #include "cityedit/tiffimage.h"
 
+#include "data/floatstate.h"
 #include "data/printer.h"
 #include "gfx/image.h"
+#include "gfx/imageread.h"
 
 #include <tiffio.h>
 
@@ -38,6 +40,27 @@ void TiffWarning(const char* module, const char* format, va_list args) {
     PrintWarning("%s", text);
 }
 
+// libtiff computes with the floats of a file's tags as they stand (a signalling NaN, a double
+// past a float's range), so it runs with every floating-point exception masked; the caller's
+// state, trapping or not, comes back after.
+class TiffFloatsMasked {
+public:
+    TiffFloatsMasked() : m_Saved(SaveFloatState()) {
+        FloatState masked = m_Saved;
+        masked.m_ControlWord |= X87AllMasked;
+        masked.m_Mxcsr |= SseAllMasked;
+        RestoreFloatState(masked);
+    }
+    ~TiffFloatsMasked() { RestoreFloatState(m_Saved); }
+    TiffFloatsMasked(const TiffFloatsMasked&) = delete;
+    TiffFloatsMasked& operator=(const TiffFloatsMasked&) = delete;
+
+private:
+    static const unsigned short X87AllMasked = 0x3F;
+    static const unsigned SseAllMasked = 0x1F80;
+    FloatState m_Saved;
+};
+
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
@@ -69,9 +92,18 @@ void CopyRaster(const uint32_t* raster, gfxImage& image) {
     }
 }
 
+// Every image within the bounds has rows an image can hold, with or without alpha.
+static_assert(MaxTiffSide * 4 <= 0xFFFF, "a 32-bit row of the widest image fits an image row");
+
+bool WithinBounds(uint32_t width, uint32_t height) {
+    return width >= 1 && height >= 1 && width <= uint32_t(MaxTiffSide) &&
+           height <= uint32_t(MaxTiffSide) && uint64_t(width) * height <= uint64_t(MaxTiffPixels);
+}
+
 }  // namespace
 
 gfxImage* LoadTiffImage(const char* name) {
+    TiffFloatsMasked masked;
     TIFFSetErrorHandler(TiffError);
     TIFFSetWarningHandler(TiffWarning);
     sTiffFailed = false;
@@ -86,11 +118,14 @@ gfxImage* LoadTiffImage(const char* name) {
     bool alpha = HasAlpha(tiff.get());
     PrintMessage("File '%s' alpha = %d", name, alpha ? 1 : 0);
     int format = alpha ? gfxImage::rif8888 : gfxImage::rif888;
-    // The whole raster is held at once: its size is known before anything is allocated.
-    if (width < 1 || height < 1 || width > uint32_t(MaxTiffSide) ||
-        height > uint32_t(MaxTiffSide) || !gfxImage::Fits(int(width), int(height), format)) {
-        PrintError("File '%s' is %u x %u pixels; images of 1 x 1 to %d x %d are read.", name,
-                   width, height, MaxTiffSide, MaxTiffSide);
+    if (!WithinBounds(width, height)) {
+        PrintError("File '%s' is %u x %u pixels; images of at most %d pixels a side and %d "
+                   "pixels in all are read.",
+                   name, width, height, MaxTiffSide, MaxTiffPixels);
+        return nullptr;
+    }
+    gfxImageRef image = gfxCreateReadImage(name, int(width), int(height), format, 0, 0);
+    if (!image) {
         return nullptr;
     }
     std::unique_ptr<uint32_t, RasterFree> raster(
@@ -104,9 +139,6 @@ gfxImage* LoadTiffImage(const char* name) {
         PrintError("File '%s' could not be read whole.", name);
         return nullptr;
     }
-    gfxImage* image = gfxImage::Create(int(width), int(height), format, 0, 0);
-    if (image) {
-        CopyRaster(raster.get(), *image);
-    }
-    return image;
+    CopyRaster(raster.get(), *image);
+    return image.release();
 }

@@ -3,13 +3,16 @@
 
 class gfxImage;
 
-// Each side of a TIFF image read whole into memory is at most this many pixels.
-const int MaxTiffSide = 16384;
+// A TIFF image is read whole into memory, so its size is bounded before anything is allocated:
+// a city's light map is a few thousand pixels a side, and at the bounds the raster and the
+// image together take at most 128 MiB.
+const int MaxTiffSide = 8192;
+const int MaxTiffPixels = 4096 * 4096;
 
 // The TIFF file (named as it stands) decoded whole, rows from the image's bottom one up: a
 // 32-bit image (bytes red, green, blue, alpha) when it has alpha, else 24-bit. Null, with an
-// error, when it does not open, is larger than MaxTiffSide, or libtiff reports any error
-// while reading it; libtiff's errors and warnings go to the printer.
+// error, when it does not open, is larger than the bounds above, finds no memory, or libtiff
+// reports any error while reading it; libtiff's errors and warnings go to the printer.
 gfxImage* LoadTiffImage(const char* name);
 
 #endif

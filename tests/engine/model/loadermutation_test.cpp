@@ -29,8 +29,11 @@ std::vector<std::string> Seeds() {
                          std::string(12, '\x40') + F32(1.0f);
     std::string geometry = GeometryItem({0, 1, 1});
     std::string indexOnly = U32(0x82) + U32(0x142) + std::string{1, 0};
+    // Packets that name shaders at and past the end of their table.
+    std::string pastTable = GeometryItem({1, 3, 0});
     return {"PKG3" + PackageItem("shaders", unpacked) + PackageItem("geometry", geometry),
-            "PKG3" + PackageItem("shaders", packed) + PackageItem("geometry", indexOnly)};
+            "PKG3" + PackageItem("shaders", packed) + PackageItem("geometry", indexOnly),
+            "PKG3" + PackageItem("shaders", unpacked) + PackageItem("geometry", pastTable)};
 }
 
 // Reads the package as a model loader does: the shader table, then the geometry.
@@ -45,15 +48,23 @@ bool CheckLoaders(int index, std::string& why) {
         if (package.Open("", "m")) {
             int variants = 0;
             int perVariant = 0;
+            modShader** table = nullptr;
             if (Stream* stream = package.OpenFile("shaders")) {
-                modShader** table = modShader::LoadShaders(stream, &variants, &perVariant, false);
+                table = modShader::LoadShaders(stream, &variants, &perVariant, false);
                 package.CloseFile();
-                modShader::FreeShaders(table, variants, perVariant);
             }
             std::unique_ptr<modStatic> model(modStatic::Load("geometry"));
+            bool accepted = model && model->CheckShaderIndices("m", table, perVariant);
+            modShader::FreeShaders(table, variants, perVariant);
             if (model && model->m_Packets && model->GetTriangleCount() > 3) {
                 why = "more triangles than the seeds hold";
                 return false;
+            }
+            for (int i = 0; accepted && table && i < model->m_PacketCount; ++i) {
+                if (model->m_ShaderIndices[i] >= perVariant) {
+                    why = "a packet names a shader past the table";
+                    return false;
+                }
             }
         }
     }
@@ -61,7 +72,8 @@ bool CheckLoaders(int index, std::string& why) {
     if (!OnlyAllowedLines(console.Take(),
                           {"Bad magic.", "modPackage:", "Cannot open file",
                            "Error: modShader::LoadShaders: damaged shader table",
-                           "Error: modStatic::Load: damaged geometry"},
+                           "Error: modStatic::Load: damaged geometry",
+                           "Error: modStatic: package 'm' is malformed: packet "},
                           &stray)) {
         why = "unexpected message: " + stray;
         return false;

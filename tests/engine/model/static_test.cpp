@@ -76,6 +76,40 @@ TEST_F(StaticGeometry, ShaderIndexOnlyItemsAndItemsNotNext) {
     EXPECT_EQ(Load(PackageItem("body", GeometryItem({0})), "other"), nullptr);
 }
 
+// Every packet's shader must stand in the package's table, in geometry and index-only items
+// alike; without a table the packets draw without shaders.
+TEST_F(StaticGeometry, ShaderIndicesPastTheTableMakeThePackageMalformed) {
+    modShader shaders[3] = {};
+    modShader* table[1] = {shaders};
+    std::unique_ptr<modStatic> model(Load(PackageItem("body", GeometryItem({0, 2, 1})), "body"));
+    ASSERT_TRUE(model);
+    std::unique_ptr<modStatic> mask(
+        Load(PackageItem("mask", U32(0x82) + U32(0x142) + std::string{0, 3}), "mask"));
+    ASSERT_TRUE(mask);
+    m_Console.Take();
+    struct Case {
+        const modStatic* m_Model;
+        modShader* const* m_Table;
+        int m_PerVariant;
+        const char* m_Message;
+    };
+    const Case cases[] = {
+        {model.get(), table, 3, ""},
+        {model.get(), table, 2,
+         "Error: modStatic: package 'g' is malformed: packet 1 uses shader 2, the package has 2.\n"},
+        {model.get(), table, 0,
+         "Error: modStatic: package 'g' is malformed: packet 0 uses shader 0, the package has 0.\n"},
+        {model.get(), nullptr, 0, ""},
+        {mask.get(), table, 3,
+         "Error: modStatic: package 'g' is malformed: packet 1 uses shader 3, the package has 3.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Message);
+        EXPECT_EQ(c.m_Model->CheckShaderIndices("g", c.m_Table, c.m_PerVariant), !*c.m_Message);
+        EXPECT_EQ(m_Console.Take(), c.m_Message);
+    }
+}
+
 TEST_F(StaticGeometry, RadiusIsTheFarthestVertex) {
     WriteWholeFile(m_Scratch.Path("g.pkg"), "PKG3" + PackageItem("body", GeometryItem({0, 0})));
     modPackage package;

@@ -10,6 +10,7 @@
 #include "tests/game/cityedit/catalogfixture.h"
 #include "tests/game/cityedit/demoblocks.h"
 #include "tests/game/cityedit/groupfixture.h"
+#include "tests/engine/model/modelfixture.h"
 #include "tests/support/child.h"
 #include "tests/support/console.h"
 #include "tests/support/scratch.h"
@@ -253,6 +254,30 @@ TEST_F(BlockData, ExtrasOfOlderPackagesAndBadOffsets) {
     EXPECT_TRUE(SamePoints({Extras[1].m_Position}, {Vector3(0, 0, 0)}));
     std::string said = m_Demo.m_Console.Take();
     EXPECT_NE(said.find("Model 'bad': its offset is cut short or not a number within +-100000."),
+              std::string::npos)
+        << said;
+}
+
+// A model whose packets name shaders past its package's table would draw with memory beyond
+// it: the package is refused by name, and the extra with it.
+TEST_F(BlockData, ExtrasWhosePacketsNameMissingShadersAreRefused) {
+    ASSERT_TRUE(m_Demo.m_Loaded);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const std::string twoShaders =
+        U32(1) + U32(2) + ShaderRecord("", grey, 4) + ShaderRecord("", grey, 5);
+    m_Demo.WriteFile("geometry\\short.pkg", "PKG3" + PackageItem("H", GeometryItem({0, 2, 1})) +
+                                                 PackageItem("shaders", twoShaders));
+    m_Demo.WriteFile("geometry\\whole.pkg", "PKG3" + PackageItem("H", GeometryItem({1, 0})) +
+                                                 PackageItem("shaders", twoShaders));
+    m_Demo.WriteFile("city\\demo.extra", "106,short\n106,whole\n");
+    m_Demo.WriteBlocks("demo", {});
+    LoadBlockData("demo.block", &m_Demo.m_City);
+    ASSERT_EQ(ExtraCount, 1);
+    EXPECT_STREQ(Extras[0].m_Name, "whole");
+    EXPECT_NE(Extras[0].m_Model, nullptr);
+    std::string said = m_Demo.m_Console.Take();
+    EXPECT_NE(said.find("Error: modStatic: package 'short' is malformed: packet 1 uses shader 2, "
+                        "the package has 2."),
               std::string::npos)
         << said;
 }

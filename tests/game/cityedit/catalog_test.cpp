@@ -367,7 +367,8 @@ protected:
     void SetUp() override {
         FakePipeline::SetUp();
         m_Files.Write("walls", "g,tower,1,custom\r\ng,flat,2,custom\r\ng,bare,2,custom\r\n"
-                               "g,cut,1,custom\r\ng,lowonly,1,custom\r\n");
+                               "g,cut,1,custom\r\ng,lowonly,1,custom\r\ng,spilled,1,custom\r\n"
+                               "g,lowspilled,1,custom\r\n");
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         std::string shaders = U32(2) + U32(1) + ShaderRecord("", white, 0.0f) +
                               ShaderRecord("", white, 1.0f);
@@ -378,6 +379,14 @@ protected:
             m_Files.WriteAsset("geometry", std::string(name) + ".pkg", "PKG3" + model);
         }
         m_Files.WriteAsset("geometry", "lowonly.pkg", "PKG3" + PackageItem("M", GeometryItem({0})));
+        // Packets that name a shader past the table's one per variant, at the high level and
+        // at the low one.
+        m_Files.WriteAsset("geometry", "spilled.pkg",
+                           "PKG3" + PackageItem("H", GeometryItem({0, 1})) +
+                               PackageItem("L", GeometryItem({0})) + PackageItem("shaders", shaders));
+        m_Files.WriteAsset("geometry", "lowspilled.pkg",
+                           "PKG3" + PackageItem("H", GeometryItem({0})) +
+                               PackageItem("L", GeometryItem({0, 1})) + PackageItem("shaders", shaders));
         m_Files.WriteAsset("scene", "tower.join", Join({{-1.0f, 0.0f}, {3.0f, 8.0f}, {1.0f, 2.0f}}));
         m_Files.WriteAsset("scene", "flat.join", Join({{-1.0f, 4.0f}, {3.0f, 4.005f}}));
         m_Files.WriteAsset("scene", "cut.join", U32(5) + F32(1.0f));
@@ -462,6 +471,33 @@ TEST_F(CustomModels, PropsKeepOnlyTheirHighModel) {
     EXPECT_EQ(model, PropsCatalog.Get(1)->GetModel());
     EXPECT_EQ(2, PropsCatalog.Get(1)->m_VariantCount);
     EXPECT_EQ(nullptr, PropsCatalog.Get(2)->GetModel());
+}
+
+// A package whose packets name shaders it does not hold is refused whole, by name: the
+// element and the prop have no model and no shaders to draw with. A prop reads its lower levels
+// only to pass them.
+TEST_F(CustomModels, PackagesWhosePacketsNameMissingShadersAreRefused) {
+    m_Console.Take();
+    auto refusal = [](const char* name) {
+        return "Error: modStatic: package '" + std::string(name) +
+               "' is malformed: packet 1 uses shader 1, the package has 1.\n";
+    };
+    for (int index : {6, 7}) {
+        SurfaceElement* wall = WallsCatalog.Get(index);
+        for (int level : {SurfaceElement::LevelH, SurfaceElement::LevelL}) {
+            EXPECT_EQ(nullptr, wall->GetModel(level)) << index;
+        }
+        EXPECT_EQ(nullptr, wall->GetShaders(0));
+        std::string said = m_Console.Take();
+        EXPECT_NE(std::string::npos, said.find(refusal(wall->m_Name.c_str()))) << said;
+    }
+    m_Files.Write("props", "g,spilled\r\ng,lowspilled\r\n");
+    PropsCatalog.Load("props");
+    EXPECT_EQ(nullptr, PropsCatalog.Get(1)->GetModel());
+    EXPECT_NE(nullptr, PropsCatalog.Get(2)->GetModel());
+    std::string said = m_Console.Take();
+    EXPECT_NE(std::string::npos, said.find(refusal("spilled"))) << said;
+    EXPECT_EQ(std::string::npos, said.find(refusal("lowspilled"))) << said;
 }
 
 }  // namespace

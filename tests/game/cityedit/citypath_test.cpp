@@ -111,6 +111,17 @@ protected:
         return *m_Editor.GetCurrentPath();
     }
 
+    // Paths named after props, each from (0, 0, 0) to (10, 0, 0) with a prop every 5, shown
+    // with their props.
+    void PropPaths(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            qvPath& path = NewPath(name);
+            AddPoints(path, {{0, 0, 0}, {10, 0, 0}});
+            path.SetSpacing(5.0f);
+        }
+        m_Editor.m_DisplayMode = CityPathEditor::ShowProps;
+    }
+
     ScriptedMouse m_Mouse;
     lvlPSDL m_City;
     CityPathEditor m_Editor;
@@ -174,14 +185,9 @@ TEST_F(CityPaths, PropsStandOnThePathAndMissingOnesAreLookedForOnce) {
     files.WriteAsset("geometry", "low.pkg", "PKG3" + PackageItem("H", PropItem(-0.5f, 1, 2)));
     files.WriteAsset("geometry", "high.pkg",
                      "PKG3" + PackageItem("M", PropItem(1, 2, 3)) + PackageItem("L", PropItem(-9, 0, 0)));
-    for (const char* name : {"low", "high", "gone"}) {
-        qvPath& path = NewPath(name);
-        AddPoints(path, {{0, 0, 0}, {10, 0, 0}});
-        path.SetSpacing(5.0f);
-    }
+    PropPaths({"low", "high", "gone"});
     ModelRecorder models;
     DrawRecorder lines;
-    m_Editor.m_DisplayMode = CityPathEditor::ShowProps;
     m_Editor.Draw();
     // The low model is raised by its lowest point; the high one (its M level, the first that
     // loads) is not lowered; the missing one draws nothing.
@@ -203,6 +209,30 @@ TEST_F(CityPaths, PropsStandOnThePathAndMissingOnesAreLookedForOnce) {
     m_Editor.m_DisplayMode = CityPathEditor::ShowPaths;
     m_Editor.Draw();
     EXPECT_TRUE(models.m_Calls.empty());
+}
+
+// A prop whose packets name shaders its package does not hold is refused by name and draws
+// nothing; its neighbour with the same table draws.
+TEST_F(CityPaths, PropsWhosePacketsNameMissingShadersAreRefused) {
+    CatalogFiles files;
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const std::string shaders =
+        PackageItem("shaders", U32(1) + U32(2) + ShaderRecord("", grey, 1.0f) +
+                                   ShaderRecord("", grey, 2.0f));
+    files.WriteAsset("geometry", "spilled.pkg",
+                     "PKG3" + PackageItem("H", GeometryItem({0, 3})) + shaders);
+    files.WriteAsset("geometry", "whole.pkg", "PKG3" + PackageItem("H", GeometryItem({1})) + shaders);
+    PropPaths({"spilled", "whole"});
+    ModelRecorder models;
+    DrawRecorder lines;
+    m_Console.Take();
+    m_Editor.Draw();
+    EXPECT_EQ(models.m_Calls.size(), 2u);
+    std::string said = m_Console.Take();
+    EXPECT_NE(said.find("Error: modStatic: package 'spilled' is malformed: packet 1 uses shader "
+                        "3, the package has 2.\n"),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(CityPaths, ThePropGroupNamesTheCurrentPath) {

@@ -291,4 +291,27 @@ TEST_F(LandmarkModels, OffsetMovesTheLandmarkAndItsJoinLine) {
     EXPECT_EQ(nullptr, moved.m_Models[BlockLandmark::LevelH]);
 }
 
+// A mask whose packets name a shader past the package's table would draw with memory beyond
+// it: the package is refused by name, and the landmark keeps only its offset.
+TEST_F(LandmarkModels, PackagesWhosePacketsNameMissingShadersAreRefused) {
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    m_Files.WriteAsset("geometry", "spilled.pkg",
+                       "PKG3" + PackageItem("H", GeometryItem({0})) +
+                           PackageItem("mask_H", GeometryItem({1, 2})) +
+                           PackageItem("shaders", U32(1) + U32(2) + ShaderRecord("", grey, 1.0f) +
+                                                      ShaderRecord("", grey, 2.0f)) +
+                           PackageItem("offset", F32(1.0f) + F32(2.0f) + F32(3.0f)));
+    BlockLandmark landmark("spilled");
+    landmark.m_Position = Vector3(5.0f, 0.0f, 5.0f);
+    LoadLandmarkModel(landmark);
+    EXPECT_EQ(nullptr, landmark.m_Models[BlockLandmark::LevelH]);
+    EXPECT_EQ(nullptr, landmark.m_Masks[BlockLandmark::LevelH]);
+    EXPECT_EQ(nullptr, landmark.m_Shaders);
+    EXPECT_EQ(6.0f, landmark.m_Position.x);
+    std::string said = m_Console.Take();
+    EXPECT_NE(std::string::npos, said.find("Error: modStatic: package 'spilled' is malformed: "
+                                           "packet 1 uses shader 2, the package has 2.\n"))
+        << said;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // refused with the colours unchanged, and libtiff's complaints come through the printer.
 #include "cityedit/lightmap.h"
 
+#include "data/floatstate.h"
 #include "vector/vector2.h"
 
 #include "tests/game/cityedit/tifffixture.h"
@@ -12,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 const int Mutants = 1100;
+const unsigned short InvalidMaskBit = 0x1;
 const uint32_t Unset = 0x12345678;
 const std::vector<std::string> Allowed = {"Error: ", "Warning: ", "' alpha = "};
 
@@ -89,8 +92,36 @@ bool CheckTiff(int index, std::string& why) {
         TiffLayout packed = strips;
         packed.m_PackBits = true;
         packed.m_BottomUp = true;
-        return std::vector<std::string>{TiffSeed(5, 4, TiffLayout()), TiffSeed(6, 5, strips),
-                                        TiffSeed(7, 6, packed)};
+        auto floats = [](std::vector<float> values) {
+            std::string bytes;
+            for (float v : values) {
+                uint32_t bits;
+                memcpy(&bits, &v, 4);
+                bytes += TiffU32(bits);
+            }
+            return bytes;
+        };
+        auto doubleBits = [](double v) {
+            uint64_t bits;
+            memcpy(&bits, &v, 8);
+            return TiffU64(bits);
+        };
+        const TiffEntry noSubsampling = {530, 3, 2, TiffU16(1) + TiffU16(1)};
+        // Float tags that the decoding computes with, sound and already damaged, and sizes
+        // that a few bytes declare.
+        return std::vector<std::string>{
+            TiffSeed(5, 4, TiffLayout()), TiffSeed(6, 5, strips), TiffSeed(7, 6, packed),
+            HandTiff(8, {{318, 11, 2, floats({0.3127f, 0.329f})}}),
+            HandTiff(6, {noSubsampling, {529, 11, 3, floats({0.299f, 0.587f, 0.114f})},
+                         {532, 11, 6, floats({0, 255, 128, 255, 128, 255})}}),
+            HandTiff(6, {noSubsampling, {532, 12, 6, std::string(6, '\0') + TiffU16(0x7FF0) +
+                                                       doubleBits(6.8e38) + std::string(32, '\x7F')}}),
+            HandTiff(8, {{318, 11, 2, TiffU32(0x7F800001) + TiffU32(0x7F800001)}}),
+            HandTiff(6, {noSubsampling, {529, 11, 3, floats({0.299f, 0.587f, 0.114f})},
+                         {532, 12, 6, TiffU64(0x7FF0000000000001ull) + std::string(40, '\x40')}}),
+            HandTiff(2, {{340, 12, 1, doubleBits(0)}, {341, 12, 1, doubleBits(255)},
+                         {37439, 12, 1, doubleBits(100)}}),
+            HandTiff(2, {}, 16384, 16384), HandTiff(2, {}, 3, 65535)};
     }();
     std::string path = Scratch().Path("m.tif");
     WriteWholeFile(path, Mutant(seeds, index));
@@ -98,6 +129,10 @@ bool CheckTiff(int index, std::string& why) {
     std::vector<uint32_t> colours(4, Unset);
     bool ok = ColorRoomsFromImage(path.c_str(), City().m_City, Vector2(0, 0), Vector2(10, 10),
                                   colours.data());
+    if (SaveFloatState().m_ControlWord & InvalidMaskBit) {
+        why = "the reader left invalid operations masked";
+        return false;
+    }
     return Sound(ok, colours, why) && OnlyAllowedMessages(console.Take(), Allowed, why);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/game/cityedit/tifffixture.h"
 #include "tests/support/console.h"
 #include "tests/support/scratch.h"
+#include "tests/support/unmasked.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,8 @@ TEST_F(ImageColours, ImagesAndAreasThatCannotColourChangeNothing) {
         {"infinity", rgb, {0, 0}, {10, inf}, "Error: The image '" + rgb + "' is laid over no area"},
         {"wider than the limit", wide, {0, 0}, {10, 10},
          "File '" + wide + "' alpha = 0\nError: File '" + wide +
-             "' is 16385 x 1 pixels; images of 1 x 1 to 16384 x 16384 are read.\n"},
+             "' is 8193 x 1 pixels; images of at most 8192 pixels a side and 16777216 pixels in "
+             "all are read.\n"},
         {"not a TIFF", junk, {0, 0}, {10, 10}, "Error: "},
         {"missing", m_Scratch.Path("none.tif"), {0, 0}, {10, 10}, "Error: "},
     };
@@ -236,6 +238,102 @@ TEST_F(ImageColours, ImagesAndAreasThatCannotColourChangeNothing) {
         EXPECT_EQ(text.substr(0, c.m_Message.size()), c.m_Message) << text;
         // libtiff's own messages reach the printer, never a box of its own.
         EXPECT_EQ(text.find("Warning: TIFF"), std::string::npos);
+    }
+}
+
+// A few bytes can declare any size: sizes past the bounds are refused by their size alone, and
+// the largest images within them are read, with or without alpha.
+TEST_F(ImageColours, DeclaredSizesPastTheBoundsAreRefused) {
+    struct Case {
+        uint32_t m_Width;
+        uint32_t m_Height;
+    };
+    const Case cases[] = {{16384, 16384}, {1, 65535}, {3, 100000}, {8193, 1}, {4097, 4096},
+                          {65536, 65536}};
+    std::string image = m_Scratch.Path("huge.tif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m_Width) + " x " + std::to_string(c.m_Height));
+        ASSERT_TRUE(WriteWholeFile(image, HandTiff(2, {}, c.m_Width, c.m_Height)));
+        EXPECT_EQ(LoadTiffImage(image.c_str()), nullptr);
+        std::string expected = "Error: File '" + image + "' is " + std::to_string(c.m_Width) +
+                               " x " + std::to_string(c.m_Height) +
+                               " pixels; images of at most 8192 pixels a side and 16777216 "
+                               "pixels in all are read.\n";
+        std::string text = m_Console.Take();
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+    }
+    TiffLayout alpha;
+    alpha.m_Samples = 4;
+    struct Largest {
+        int m_Width;
+        int m_Height;
+        TiffLayout m_Layout;
+        int m_Format;
+    };
+    const Largest largest[] = {{MaxTiffSide, 2, TiffLayout(), gfxImage::rif888},
+                               {MaxTiffSide, 2, alpha, gfxImage::rif8888},
+                               {2, MaxTiffSide, TiffLayout(), gfxImage::rif888}};
+    for (const Largest& l : largest) {
+        SCOPED_TRACE(std::to_string(l.m_Width) + " x " + std::to_string(l.m_Height));
+        ASSERT_TRUE(
+            WriteTiff(image, l.m_Width, l.m_Height, [](int, int) { return 0x102030u; }, l.m_Layout));
+        gfxImageRef loaded(LoadTiffImage(image.c_str()));
+        ASSERT_NE(loaded, nullptr) << m_Console.Take();
+        EXPECT_EQ(loaded->m_XRes, l.m_Width);
+        EXPECT_EQ(loaded->m_YRes, l.m_Height);
+        EXPECT_EQ(loaded->m_Format, l.m_Format);
+        m_Console.Take();
+    }
+}
+
+// Float tags holding a signalling NaN or a value past a float's range, in the photometric
+// interpretations that compute with them, read as the editor reads: invalid operations trap.
+TEST_F(ImageColours, DamagedFloatTagsDoNotTrap) {
+    const std::string snan32 = TiffU32(0x7F800001);
+    const std::string snan64 = TiffU64(0x7FF0000000000001ull);
+    const std::string huge64 = TiffU64(0x47FFF933C78CDFADull);  // 6.8e38
+    const uint16_t rgb = 2, ycbcr = 6, cielab = 8;
+    const TiffEntry noSubsampling = {530, 3, 2, TiffU16(1) + TiffU16(1)};
+    struct Case {
+        const char* m_Label;
+        uint16_t m_Photometric;
+        std::vector<TiffEntry> m_Entries;
+    };
+    const Case cases[] = {
+        {"white point NaN", cielab, {{318, 11, 2, snan32 + snan32}}},
+        {"white point huge", cielab, {{318, 12, 2, huge64 + huge64}}},
+        {"YCbCr coefficients NaN", ycbcr, {noSubsampling, {529, 11, 3, snan32 + snan32 + snan32}}},
+        {"YCbCr coefficients huge", ycbcr, {noSubsampling, {529, 12, 3, huge64 + huge64 + huge64}}},
+        {"reference black and white NaN", ycbcr,
+         {noSubsampling, {532, 11, 6, snan32 + snan32 + snan32 + snan32 + snan32 + snan32}}},
+        {"reference black and white huge", ycbcr,
+         {noSubsampling, {532, 12, 6, huge64 + huge64 + huge64 + huge64 + huge64 + huge64}}},
+        {"smallest sample NaN", rgb, {{340, 12, 1, snan64}}},
+        {"largest sample huge", rgb, {{341, 12, 1, huge64}}},
+        {"largest sample NaN as a float", rgb, {{341, 11, 1, snan32}}},
+        {"nits NaN", rgb, {{37439, 12, 1, snan64}}},
+        {"nits huge", rgb, {{37439, 12, 1, huge64}}},
+    };
+    std::string plain = m_Scratch.Path("plain.tif");
+    ASSERT_TRUE(WriteWholeFile(plain, HandTiff(rgb, {})));
+    EXPECT_EQ(Colour(plain, CentroidCity({{2, 2}})), (std::vector<uint32_t>{Unset, 0xFF808080}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Label);
+        std::string image = m_Scratch.Path("tags.tif");
+        ASSERT_TRUE(WriteWholeFile(image, HandTiff(c.m_Photometric, c.m_Entries)));
+        CentroidCity city({{2, 2}});
+        std::vector<uint32_t> colours;
+        FloatState after;
+        {
+            InvalidUnmasked trapping;
+            colours = Colour(image, city);
+            after = SaveFloatState();
+        }
+        m_Console.Take();
+        EXPECT_TRUE(m_Ok ? colours[1] >> 24 == 0xFF : colours[1] == Unset);
+        // The reader leaves the caller's exceptions as they were.
+        EXPECT_EQ(after.m_ControlWord & 1, 0);
+        EXPECT_EQ(after.m_Mxcsr & 0x80, 0u);
     }
 }
 

@@ -65,6 +65,57 @@ inline bool WriteTiff(const std::string& path, int width, int height, const Tiff
     return ok;
 }
 
+// A TIFF made byte by byte, for what libtiff's writer will not store: tags of any type holding
+// any bits. One directory entry: tag, type (3 short, 4 long, 5 rational, 11 float, 12 double),
+// count and the values' little-endian bytes.
+struct TiffEntry {
+    uint16_t m_Tag;
+    uint16_t m_Type;
+    uint32_t m_Count;
+    std::string m_Bytes;
+};
+
+inline std::string TiffU16(uint16_t n) { return std::string{char(n), char(n >> 8)}; }
+
+inline std::string TiffU32(uint32_t n) { return TiffU16(uint16_t(n)) + TiffU16(uint16_t(n >> 16)); }
+
+inline std::string TiffU64(uint64_t n) { return TiffU32(uint32_t(n)) + TiffU32(uint32_t(n >> 32)); }
+
+// An uncompressed image of width x height 8-bit samples (3 a pixel) in one strip, in the
+// photometric interpretation given, with the entries given besides its own. A declared size
+// larger than the pixels held is written as it stands.
+inline std::string HandTiff(uint16_t photometric, std::vector<TiffEntry> entries,
+                            uint32_t width = 2, uint32_t height = 2) {
+    const std::string pixels(12, '\x80');
+    entries.push_back({256, 4, 1, TiffU32(width)});
+    entries.push_back({257, 4, 1, TiffU32(height)});
+    entries.push_back({258, 3, 3, TiffU16(8) + TiffU16(8) + TiffU16(8)});
+    entries.push_back({262, 3, 1, TiffU16(photometric)});
+    entries.push_back({273, 4, 1, TiffU32(8)});
+    entries.push_back({277, 3, 1, TiffU16(3)});
+    entries.push_back({278, 4, 1, TiffU32(height)});
+    entries.push_back({279, 4, 1, TiffU32(uint32_t(pixels.size()))});
+    entries.push_back({284, 3, 1, TiffU16(1)});
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry& a, const TiffEntry& b) { return a.m_Tag < b.m_Tag; });
+    // Header, pixels, values too long for their entries, then the directory.
+    std::string values;
+    uint32_t valuesAt = uint32_t(8 + pixels.size());
+    std::string directory = TiffU16(uint16_t(entries.size()));
+    for (const TiffEntry& e : entries) {
+        directory += TiffU16(e.m_Tag) + TiffU16(e.m_Type) + TiffU32(e.m_Count);
+        if (e.m_Bytes.size() <= 4) {
+            directory += e.m_Bytes + std::string(4 - e.m_Bytes.size(), '\0');
+        } else {
+            directory += TiffU32(valuesAt + uint32_t(values.size()));
+            values += e.m_Bytes;
+        }
+    }
+    directory += TiffU32(0);
+    uint32_t directoryAt = valuesAt + uint32_t(values.size());
+    return std::string("II*\0", 4) + TiffU32(directoryAt) + pixels + values + directory;
+}
+
 // The 2 by 2 image: top row blue, white; bottom row red, green.
 inline uint32_t Quadrants(int x, int fromTop) {
     static const uint32_t colours[2][2] = {{0x0000FF, 0xFFFFFF}, {0xFF0000, 0x00FF00}};
