@@ -170,6 +170,12 @@ void lvlInstance::EndGeom() {
         sPackage->CloseFile();
     }
     for (int i = sPackageFirstSet; i <= sm_GeomSetCount; ++i) {
+        for (const modStatic* model : sSets[i].m_Models) {
+            // A packet naming a shader past the table would draw with memory beyond it.
+            if (model && !model->CheckShaderIndices(sPackageName.c_str(), shaders, perVariant)) {
+                FatalQuit("EndGeom: Malformed geometry in package '%s'", sPackageName.c_str());
+            }
+        }
         sSets[i].m_Shaders = shaders;
         sSets[i].m_VariantCount = uint8_t(variants);
     }

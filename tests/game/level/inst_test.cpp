@@ -381,6 +381,10 @@ TEST_CHILD(GeomUnreadItem) {
     return LoadInChild(LodItems("p", {"H", "M", "XL"}) + ShadersItem(1, 1), "p", 0);
 }
 
+TEST_CHILD(GeomShaderPastTable) {
+    return LoadInChild(PackageItem("p_H", GeometryItem({0, 2})) + ShadersItem(1, 2), "p", 0);
+}
+
 TEST_CHILD(GeomManyVariants) {
     return LoadInChild(LodItems("p", {"H", "M"}) + ShadersItem(256, 1), "p", 0);
 }
@@ -433,6 +437,7 @@ TEST(InstanceFatal, GeometrySetsAreCheckedAsTheyLoad) {
         {"GeomMissing", "p: Required object totally missing"},
         {"GeomNoShaders", "EndGeom: Missing shaders, or unread geometry in package"},
         {"GeomUnreadItem", "EndGeom: Missing shaders, or unread geometry in package"},
+        {"GeomShaderPastTable", "EndGeom: Malformed geometry in package 'p'"},
         {"GeomManyVariants", "Assert(variants < 256) failed in [level/instgeom"},
         {"GeomTwoBegins", "Assert(!PKG) failed in [level/instgeom"},
         {"GeomLoadWithoutPackage", "Assert(PKG) failed in [level/instgeom"},
