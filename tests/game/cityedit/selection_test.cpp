@@ -316,12 +316,14 @@ TEST_F(Selection, TheSelectionIsSavedThroughItsDialogs) {
     EXPECT_EQ(shown[0].m_Size, 64u);
     EXPECT_TRUE(shown[0].m_Save);
     ASSERT_LT(root.size() + 5, 64u) << "the scratch root fits the dialog";
-    // The dialog starts in the folder its buffer names.
-    EXPECT_EQ(shown[0].m_Entry, root + "city");
+    // The dialog starts in the folder its buffer names, with no name typed.
+    EXPECT_EQ(shown[0].m_Start, root + "city");
+    EXPECT_EQ(shown[0].m_Entry, "");
     EXPECT_EQ(shown[1].m_Filter, "*.block");
     EXPECT_EQ(shown[1].m_Description, "City Block File");
     EXPECT_EQ(shown[1].m_Size, 256u);
-    EXPECT_EQ(shown[1].m_Entry, root + "city");
+    EXPECT_EQ(shown[1].m_Start, root + "city");
+    EXPECT_EQ(shown[1].m_Entry, "");
     EXPECT_EQ(shown[2].m_Entry, elsewhere) << "the last choice";
 
     std::string vrml = ReadWholeFile(m_Files.m_Scratch.Path("city\\picked.wrl"));
