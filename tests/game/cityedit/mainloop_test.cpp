@@ -241,6 +241,36 @@ TEST_F(MainCommands, LoadOverTheEditedRoomLetsTheEditorGo) {
     m_Editor.reset();
 }
 
+// A file that holds no block for the edited room leaves the edit as it was.
+TEST_F(MainCommands, LoadBesideTheEditedRoomKeepsIt) {
+    BlockEditorBanks banks;
+    m_Editor.reset(new BlockEditor);
+    ASSERT_TRUE(m_Demo.m_Loaded);
+    std::vector<int> rooms;
+    for (int room = 1; room < int(m_Demo.m_City.m_RoomCount) && rooms.size() < 2; ++room) {
+        if (m_Demo.m_City.m_RoomTypes[room] & 5) {
+            rooms.push_back(room);
+        }
+    }
+    ASSERT_EQ(rooms.size(), 2u);
+    EditRoomBlock(&m_Demo.m_City, m_Editor.get(), rooms[1]);
+    RoomSelection[rooms[1]] = 1;
+    const std::string other = m_Demo.m_Scratch.Path("city\\other.block");
+    ASSERT_TRUE(SaveBlockData(other.c_str(), &m_Demo.m_City, RoomSelection));
+
+    EditRoomBlock(&m_Demo.m_City, m_Editor.get(), rooms[0]);
+    CityBlock* edited = m_Editor->GetEditedBlock();
+    ASSERT_NE(edited, nullptr);
+    sDialogAnswer = other;
+    EXPECT_FALSE(Run(LoadBlockDataCommand));
+    EXPECT_EQ(CurrentRoom, rooms[0]);
+    EXPECT_EQ(m_Editor->GetEditedBlock(), edited);
+    EXPECT_EQ(GetRoomBlock(rooms[0]), edited);
+    ASSERT_NE(CurrentBlockFile, nullptr);
+    EXPECT_EQ(std::string(CurrentBlockFile), other);
+    m_Editor.reset();
+}
+
 TEST_F(MainCommands, QueuedCommandsRunInOrderAndOthersAreLeft) {
     inpFlushEvents();
     inpPostEvent(inpKeyDown, 0, 0, DIK_A);
