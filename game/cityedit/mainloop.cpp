@@ -39,7 +39,6 @@ const int TextX = 4;
 const int GroundY = 4;
 const int ModeY = 16;
 const int HelpY = 24;
-const int DrawTextured = 2;
 const int DrawLotGroups = 3;
 const int ModeLotGroup = 6;
 
@@ -107,6 +106,8 @@ void RunCamera(const KeyFrame& keys) {
     }
 }
 
+}  // namespace
+
 void DrawRooms(lvlPSDL* city) {
     for (uint32_t room = 1; room < city->m_RoomCount; ++room) {
         int r = int(room);
@@ -124,6 +125,8 @@ void DrawRooms(lvlPSDL* city) {
         }
     }
 }
+
+namespace {
 
 void DrawExtras() {
     for (int i = 0; i < ExtraCount; ++i) {

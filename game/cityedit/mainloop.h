@@ -51,6 +51,12 @@ ModeKeys ApplyKeys(int32_t mode, int32_t lastMode, int32_t lod, bool hasCurrentR
 // A mode other than 0 and the last mode becomes the last mode.
 int32_t RememberMode(int32_t mode, int32_t lastMode);
 
+// Rooms 1 to count-1 into the textured batches, each in its room colour: its block where it has
+// one and LOD is not 0, else the room itself unless "Physics Mode" is on. In modes 2 and 3 the
+// edited room is left to the block editor; "Hide Unselected" leaves the selected and picked
+// rooms only.
+void DrawRooms(lvlPSDL* city);
+
 enum CameraPreset { PresetNone, PresetTop, PresetFront, PresetLeft, PresetRight, PresetBack };
 
 // T, F, L, R, B, the first pressed.

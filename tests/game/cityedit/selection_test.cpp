@@ -135,6 +135,7 @@ TEST_F(Selection, TheVolumeSelectsByAnyOrEveryVertex) {
     };
     const Case cases[] = {
         {"any vertex", {-1, -1, 7, 5}, true, 1, {1, 2, 3}},
+        {"one corner alone", {5, -1, 7, 1}, true, 1, {2}},
         {"every vertex", {-1, -1, 7, 5}, false, 1, {1, 3}},
         {"everything, but the ring past the limit", {-5, -5, 15, 15}, true, 1, {1, 2, 3, 5}},
         {"removal", {-1, -1, 7, 5}, true, 0, {0, 4, 5}},
