@@ -48,6 +48,10 @@ struct ModeKeys {
 // LOD. Nothing changes while the block editor captures the mouse.
 ModeKeys ApplyKeys(int32_t mode, int32_t lastMode, int32_t lod, bool hasCurrentRoom,
                    bool capture, const KeyFrame& keys);
+// Shift with F3 (key 3) or F4 (key 4): the Pick handler runs once, and the room it picks under
+// the mouse becomes the edited one, the camera's axis on it; with F3 in "Block Digitize", with
+// F4 in the mode the edit starts in.
+void PickAndEditRoom(lvlPSDL* city, BlockEditor* editor, int32_t key);
 // A mode other than 0 and the last mode becomes the last mode.
 int32_t RememberMode(int32_t mode, int32_t lastMode);
 

@@ -1,6 +1,7 @@
 #include "city/psdl.h"
 #include "cityedit/blockdata.h"
 #include "cityedit/editor.h"
+#include "cityedit/mainloop.h"
 #include "cityedit/modes.h"
 #include "cityedit/selection.h"
 #include "rgl/rgl.h"
@@ -337,6 +338,39 @@ TEST_F(Selection, TheSelectionIsSavedThroughItsDialogs) {
     EXPECT_NE(blocks.find("101"), std::string::npos) << blocks;
     EXPECT_EQ(blocks.find("104"), std::string::npos) << blocks;
     EXPECT_NE(block1, nullptr);
+}
+
+// Shift+F3 and Shift+F4: the room under the mouse is edited, with F3 in "Block Digitize" and
+// with F4 in "Block Assign"; over no block room nothing changes.
+TEST_F(Selection, PickAndEditTakesTheRoomUnderTheMouse) {
+    struct Case {
+        Vector3 m_Mouse;
+        int32_t m_Key;
+        int32_t m_Room;
+        int32_t m_Mode;
+    };
+    const Case cases[] = {
+        {Vector3(1, 0, 1), 3, 1, 3},
+        {Vector3(1, 0, 1), 4, 1, 2},
+        {Vector3(5, 0, 5), 3, -1, 1},
+        {Vector3(8, 0, 2), 4, -1, 1},
+    };
+    RoomSelection = m_Selection.data();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.m_Key << " at " << c.m_Mouse.x);
+        CurrentRoom = -1;
+        MouseMode = 1;
+        MouseAt(c.m_Mouse);
+        Feed(BlockFrameInput());
+        PickAndEditRoom(&m_PickCity, m_Editor.get(), c.m_Key);
+        EXPECT_EQ(CurrentRoom, c.m_Room);
+        EXPECT_EQ(MouseMode, c.m_Mode);
+        if (c.m_Room != -1) {
+            EXPECT_EQ(m_Editor->GetEditedBlock(), GetRoomBlock(c.m_Room));
+            EXPECT_NEAR(TrackCam.m_AxisFrame.d.x, 2.0f, 1e-4f);
+        }
+    }
+    RoomSelection = nullptr;
 }
 
 // The buffer is seeded only with a path that fits it whole.
