@@ -3,7 +3,7 @@
 #include "data/assert.h"
 
 void bkWinCombo::Create(const char* title, int count, const char** names) {
-    if (title) {
+    if (Titled(title)) {
         HWND hTitle = AddControl("static", title, SS_CENTERIMAGE);
         AssertText(Made(hTitle), "hTitle");
         m_TitleControl = hTitle;

@@ -20,7 +20,7 @@ void CopyText(char* dest, const char* source, int size) {
 bkWinText::bkWinText(bkWinBank* bank, const char* title, char* text, int size, bool readOnly,
                      datCallback cb)
     : bkText(text, size, cb), bkWinWidget(bank), m_Edit(nullptr) {
-    if (title) {
+    if (Titled(title)) {
         HWND hTitle = AddControl("static", title, SS_NOTIFY);
         AssertText(Made(hTitle), "hTitle");
         m_TitleControl = hTitle;

@@ -51,6 +51,8 @@ protected:
     // A child control of the bank window with this widget's id and the normal font; placed by
     // Place. Returns null when Windows refuses it, or when the bank has no window.
     HWND AddControl(const char* className, const char* text, DWORD style, DWORD exStyle = 0);
+    // A title worth a label: an empty one would only take the label's share of the row.
+    static bool Titled(const char* title) { return title && *title; }
     // Whether a control that AddControl returned is as it should be: made, or left out
     // because the bank's own window could not be made (which the bank has reported).
     bool Made(HWND control) const;

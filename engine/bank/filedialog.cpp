@@ -27,6 +27,11 @@ void ToDirectory(char* path) {
     }
 }
 
+bool IsFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The dialog reads and writes the file name in place, at most size characters with the
 // terminator; a longer choice fails as if cancelled.
 bool RunDialog(char* file, int size, const char* startDir, const char* filter, bool save,
@@ -89,5 +94,15 @@ bool bkFileDialog(char* buffer, int size, const char* filter, bool save,
     }
     // The dialog writes the name into the buffer while it still reads the start directory.
     std::string startDir(buffer);
-    return RunDialog(buffer, size, startDir.c_str(), filter, save, description);
+    // A path in the name field overrides the start directory: a folder there would open the
+    // dialog in its parent with the folder's name typed in. The name field starts empty then.
+    if (IsFolder(buffer)) {
+        buffer[0] = 0;
+    }
+    bool chosen = RunDialog(buffer, size, startDir.c_str(), filter, save, description);
+    // Unchosen, the buffer names the start again, whatever the dialog left in it.
+    if (!chosen) {
+        memcpy(buffer, startDir.c_str(), startDir.size() + 1);
+    }
+    return chosen;
 }

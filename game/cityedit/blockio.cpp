@@ -180,6 +180,9 @@ void BackupFile(const char* name) {
     rename(name, backup.c_str());
 }
 
+namespace {
+
+// The blocks to save, then "end".
 void WriteBlockRecords(Stream* stream, lvlPSDL* city, const uint8_t* selection) {
     for (uint32_t room = 0; room < city->m_RoomCount && room < MAX_ROOM_BLOCKS; ++room) {
         CityBlock* block = GetRoomBlock(int(room));
@@ -193,6 +196,8 @@ void WriteBlockRecords(Stream* stream, lvlPSDL* city, const uint8_t* selection) 
     }
     StreamPrintf(stream, "end\n");
 }
+
+}  // namespace
 
 bool SaveBlockData(const char* name, lvlPSDL* city, const uint8_t* selection) {
     char full[FullNameSize];

@@ -5,30 +5,7 @@
 
 #include "cityedit/blockdata.h"
 #include "cityedit/editor.h"
-#include "data/asset.h"
 #include "data/printer.h"
-#include "data/stream.h"
-
-namespace {
-
-const int FullNameSize = 256;
-
-// Every block to the file through a replacing stream: a save cut short by another fault leaves
-// the crash file of an earlier run whole. True when the file was written whole.
-bool SaveCrashFile(const char* name, lvlPSDL* city) {
-    char full[FullNameSize];
-    if (!datAssetManager::FullPath(full, sizeof(full), name, "block")) {
-        return false;
-    }
-    Stream* stream = StreamCreateReplacing(full);
-    if (!stream) {
-        return false;
-    }
-    WriteBlockRecords(stream, city, nullptr);
-    return StreamClose(stream) >= 0;
-}
-
-}  // namespace
 
 void RunWithCrashSave(lvlPSDL* city, FaultBody body, void* user) {
     if (RunInFaultFrame(body, user)) {
@@ -36,8 +13,10 @@ void RunWithCrashSave(lvlPSDL* city, FaultBody body, void* user) {
     }
     std::string name = CurrentBlockFile ? std::string(CurrentBlockFile) + ".CRASH.block"
                                         : std::string("CRASH.block");
+    // As any block save: the crash file of an earlier run becomes ".bak", and a save cut short
+    // by another fault never leaves a half-written file in its place.
     bool saved = false;
-    RunInFaultFrame([&] { saved = SaveCrashFile(name.c_str(), city); });
+    RunInFaultFrame([&] { saved = SaveBlockData(name.c_str(), city, nullptr); });
     if (!saved) {
         FatalQuit("Unexpected program fault, unable to save city block data (sorry!)");
     }

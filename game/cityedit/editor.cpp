@@ -28,6 +28,7 @@ uint8_t HideUnselected = 0;
 
 uint32_t* RoomColors = nullptr;
 uint8_t* RoomSelection = nullptr;
+uint32_t RoomStateCount = 0;
 char* CurrentBlockFile = nullptr;
 
 dcTrackballCam TrackCam;
@@ -56,6 +57,7 @@ void AllocateRoomState(const lvlPSDL& city) {
         RoomColors[room] = White;
     }
     RoomSelection = new uint8_t[count]();
+    RoomStateCount = count;
 }
 
 void FreeRoomState() {
@@ -63,4 +65,5 @@ void FreeRoomState() {
     RoomColors = nullptr;
     delete[] RoomSelection;
     RoomSelection = nullptr;
+    RoomStateCount = 0;
 }

@@ -42,9 +42,11 @@ extern uint8_t PhysicsMode;
 extern uint8_t WarpRoom;
 extern uint8_t HideUnselected;
 
-// One packed 0xAARRGGBB colour per room; one flag byte per room, bit 0 selected.
+// One packed 0xAARRGGBB colour per room; one flag byte per room, bit 0 selected. Both hold
+// RoomStateCount entries, the city's room count (0 before they are allocated).
 extern uint32_t* RoomColors;
 extern uint8_t* RoomSelection;
+extern uint32_t RoomStateCount;
 
 // The name of the last loaded block file (heap); null when none was loaded.
 extern char* CurrentBlockFile;
@@ -62,7 +64,8 @@ void FreeRoomState();
 
 // The "Main Menu" widgets.
 void AddMainMenuWidgets(bkBank* bank);
-// Flips the selection bit of the picked room, if any.
+// Flips the selection bit of the picked room, if it is one of the city's rooms (1 to count-1):
+// "Picked Room" takes any number the user types.
 void SelectPicked();
 
 #endif

@@ -5,6 +5,7 @@
 #include "bank/popupmenu.h"
 #include "cityedit/editor.h"
 #include "cityedit/lightmap.h"
+#include "cityedit/selection.h"
 #include "input/input.h"
 #include "input/winproc.h"
 
@@ -18,6 +19,12 @@ enum { ImportItem = 10, LoadItem = 15, SaveItem = 20, ResetItem = 25 };
 // Each keeps the last name chosen; the definition and the light-map load share one.
 char OpenName[DialogSize];
 char SaveName[DialogSize];
+
+// The dialog, started in the city folder until a name has been chosen.
+bool AskLightFile(char* buffer, const char* filter, bool save, const char* description) {
+    SeedCityDialog(buffer, DialogSize);
+    return bkFileDialog(buffer, DialogSize, filter, save, description);
+}
 
 int TrackMenu() {
     bkPopupMenu menu;
@@ -41,17 +48,17 @@ const char* LightingMenu(lvlPSDL* city) {
     }
     switch (TrackMenu()) {
     case ImportItem:
-        if (bkFileDialog(OpenName, DialogSize, "*.ldef", false, "Lightmap Definition")) {
+        if (AskLightFile(OpenName, "*.ldef", false, "Lightmap Definition")) {
             ImportLightMapDefinition(OpenName, *city, RoomColors);
         }
         break;
     case LoadItem:
-        if (bkFileDialog(OpenName, DialogSize, "*.lmap", false, "Game-loadable Lightmap")) {
+        if (AskLightFile(OpenName, "*.lmap", false, "Game-loadable Lightmap")) {
             LoadLightMap(OpenName, *city, RoomColors);
         }
         break;
     case SaveItem:
-        if (bkFileDialog(SaveName, DialogSize, "*.lmap", true, "Game-loadable Lightmap")) {
+        if (AskLightFile(SaveName, "*.lmap", true, "Game-loadable Lightmap")) {
             SaveLightMap(SaveName, *city, RoomColors);
         }
         break;

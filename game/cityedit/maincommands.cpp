@@ -37,19 +37,19 @@ void SaveBlocks(lvlPSDL* city, MainDialogBuffers& buffers) {
     }
 }
 
-// The loader replaces the blocks of the rooms it fills; the block editor lets its block go
-// first, so that no frame works on a freed block.
+// The loader replaces the blocks of the rooms it fills, and the block editor lets go of a block
+// that is replaced: the edited room is then no longer edited. The edit of a room the file does
+// not fill goes on.
 void LoadBlocks(lvlPSDL* city, BlockEditor* editor, MainDialogBuffers& buffers) {
     if (!AskFile(buffers.m_LoadBlock, false, "*.block", "City Block File")) {
         return;
     }
-    if (editor) {
-        BlockEditor::ReleaseBlock(editor->GetEditedBlock());
-    }
-    CurrentRoom = -1;
     delete[] CurrentBlockFile;
     CurrentBlockFile = StringDuplicate(buffers.m_LoadBlock);
     LoadBlockData(buffers.m_LoadBlock, city);
+    if (editor && !editor->GetEditedBlock()) {
+        CurrentRoom = -1;
+    }
 }
 
 // True when the instance list and the processed city were written whole: the editor then

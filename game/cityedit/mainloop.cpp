@@ -39,7 +39,6 @@ const int TextX = 4;
 const int GroundY = 4;
 const int ModeY = 16;
 const int HelpY = 24;
-const int DrawTextured = 2;
 const int DrawLotGroups = 3;
 const int ModeLotGroup = 6;
 
@@ -63,21 +62,23 @@ bool ShownWhenHiding(int room) {
     return !HideUnselected || (RoomSelection[room] & 1) || room == PickedRoom;
 }
 
-// Shift with F3 or F4: the room under the mouse becomes the one edited, with F3 in "Block
-// Digitize".
-void PickAndEdit(LoopState& state, int32_t key) {
-    SelectionMenu(state.m_City, state.m_Editor, &PickedRoom, RoomSelection);
+}  // namespace
+
+void PickAndEditRoom(lvlPSDL* city, BlockEditor* editor, int32_t key) {
+    SelectionMenu(city, editor, &PickedRoom, RoomSelection);
     if (PickedRoom == -1) {
         return;
     }
     Vector3 centroid;
-    state.m_City->GetRoom(PickedRoom)->GetRoomCentroid(centroid);
+    city->GetRoom(PickedRoom)->GetRoomCentroid(centroid);
     TrackCam.SetAxisOrigin(centroid);
-    EditRoomBlock(state.m_City, state.m_Editor, PickedRoom);
+    EditRoomBlock(city, editor, PickedRoom);
     if (key == 3 && CurrentRoom != -1) {
         MouseMode = 3;
     }
 }
+
+namespace {
 
 void RunKeys(LoopState& state, const KeyFrame& keys) {
     ModeKeys result = ApplyKeys(MouseMode, LastMouseMode, LOD, CurrentRoom != -1,
@@ -86,7 +87,7 @@ void RunKeys(LoopState& state, const KeyFrame& keys) {
     LastMouseMode = result.m_LastMode;
     LOD = result.m_LOD;
     if (result.m_PickAndEdit) {
-        PickAndEdit(state, result.m_PickAndEdit);
+        PickAndEditRoom(state.m_City, state.m_Editor, result.m_PickAndEdit);
         LastMouseMode = RememberMode(MouseMode, LastMouseMode);
     }
 }
@@ -107,6 +108,8 @@ void RunCamera(const KeyFrame& keys) {
     }
 }
 
+}  // namespace
+
 void DrawRooms(lvlPSDL* city) {
     for (uint32_t room = 1; room < city->m_RoomCount; ++room) {
         int r = int(room);
@@ -124,6 +127,8 @@ void DrawRooms(lvlPSDL* city) {
         }
     }
 }
+
+namespace {
 
 void DrawExtras() {
     for (int i = 0; i < ExtraCount; ++i) {

@@ -48,8 +48,18 @@ struct ModeKeys {
 // LOD. Nothing changes while the block editor captures the mouse.
 ModeKeys ApplyKeys(int32_t mode, int32_t lastMode, int32_t lod, bool hasCurrentRoom,
                    bool capture, const KeyFrame& keys);
+// Shift with F3 (key 3) or F4 (key 4): the Pick handler runs once, and the room it picks under
+// the mouse becomes the edited one, the camera's axis on it; with F3 in "Block Digitize", with
+// F4 in the mode the edit starts in.
+void PickAndEditRoom(lvlPSDL* city, BlockEditor* editor, int32_t key);
 // A mode other than 0 and the last mode becomes the last mode.
 int32_t RememberMode(int32_t mode, int32_t lastMode);
+
+// Rooms 1 to count-1 into the textured batches, each in its room colour: its block where it has
+// one and LOD is not 0, else the room itself unless "Physics Mode" is on. In modes 2 and 3 the
+// edited room is left to the block editor; "Hide Unselected" leaves the selected and picked
+// rooms only.
+void DrawRooms(lvlPSDL* city);
 
 enum CameraPreset { PresetNone, PresetTop, PresetFront, PresetLeft, PresetRight, PresetBack };
 

@@ -19,7 +19,7 @@ const char* const MouseModeNames[MouseModeCount] = {
 };
 
 void SelectPicked() {
-    if (PickedRoom != -1 && RoomSelection) {
+    if (PickedRoom >= 1 && uint32_t(PickedRoom) < RoomStateCount) {
         RoomSelection[PickedRoom] ^= 1;
     }
 }

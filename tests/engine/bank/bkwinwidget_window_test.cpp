@@ -432,6 +432,27 @@ TEST_F(WinWidgets, CombosKeepTheirValueOnAnItem) {
     EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 0);
 }
 
+// A field or list without a title, given as null or as "", is the whole row: no label takes a
+// share of it.
+TEST_F(WinWidgets, UntitledFieldsAndListsFillTheRow) {
+    const char* names[] = {"first group", "second"};
+    for (const char* title : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(title ? "empty title" : "null title");
+        char text[32] = "a long group name";
+        int32_t value = 0;
+        bkText* field = m_Bank->AddText(title, text, sizeof(text), Counting);
+        bkCombo* combo = m_Bank->AddCombo(title, &value, 2, names, 0, Counting);
+        HWND rows[][2] = {{Control<bkWinText>(field, 0), Control<bkWinText>(field, 1)},
+                          {Control<bkWinCombo>(combo, 0), Control<bkWinCombo>(combo, 1)}};
+        for (const auto& row : rows) {
+            EXPECT_EQ(row[1], nullptr) << "no second control";
+            RECT rect = ChildRect(row[0]);
+            EXPECT_EQ(rect.left, 0);
+            EXPECT_EQ(rect.right - rect.left, m_Bank->m_Width);
+        }
+    }
+}
+
 TEST_F(WinWidgets, ByteCombosWithoutTitleFillTheRow) {
     const char* names[] = {"zero", "one"};
     uint8_t value = 1;

@@ -103,6 +103,23 @@ void ChooseFile(HWND dialog, uintptr_t path) {
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 }
 
+// Where the dialog stands and what its name field holds, read before it is cancelled.
+struct Opened {
+    char folder[MAX_PATH];
+    char name[MAX_PATH];
+};
+Opened g_Opened;
+
+void ReadFolderAndCancel(HWND dialog, uintptr_t) {
+    SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(g_Opened.folder));
+    HWND name = GetDlgItem(dialog, edt1);
+    if (!name) {
+        name = GetDlgItem(dialog, cmb13);
+    }
+    GetWindowTextA(name, g_Opened.name, MAX_PATH);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 void PressKeys(HWND menu, uintptr_t downs) {
     for (uintptr_t i = 0; i < downs; ++i) {
         PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
@@ -292,6 +309,50 @@ TEST_F(Dialogs, FileDialogStartsInTheCallersDirectory) {
     EXPECT_FALSE(bkFileDialog(small, sizeof(small), "*.pkg", true, nullptr));
     EXPECT_EQ(g_Seen.startDir, ".");
     EXPECT_EQ(g_Seen.maxFile, 8u);
+}
+
+// A buffer naming a folder gives the dialog its start, not a name: the name field starts empty.
+// A cancel leaves the buffer as it was, a choice replaces it; a file, the last choice, is
+// proposed in the name field.
+TEST_F(Dialogs, FileDialogStartsInTheFolderWithAnEmptyName) {
+    bkSetFileDialogFunc(ScriptedDialog);
+    ASSERT_TRUE(CreateDirectoryA("city", nullptr));
+    char buffer[MAX_PATH] = ".\\city\\";
+    EXPECT_FALSE(bkFileDialog(buffer, sizeof(buffer), "*.lmap", true, nullptr));
+    EXPECT_EQ(g_Seen.fileOnEntry, "");
+    EXPECT_EQ(g_Seen.startDir, ".\\city");
+    EXPECT_STREQ(buffer, ".\\city");
+
+    std::string chosen = Here("city\\l.lmap");
+    g_Seen.choice = chosen.c_str();
+    EXPECT_TRUE(bkFileDialog(buffer, sizeof(buffer), "*.lmap", true, nullptr));
+    EXPECT_EQ(g_Seen.fileOnEntry, "");
+    EXPECT_STREQ(buffer, chosen.c_str());
+
+    g_Seen.choice = nullptr;
+    EXPECT_FALSE(bkFileDialog(buffer, sizeof(buffer), "*.lmap", true, nullptr));
+    EXPECT_EQ(g_Seen.fileOnEntry, chosen);
+    EXPECT_EQ(g_Seen.startDir, chosen);
+    EXPECT_STREQ(buffer, chosen.c_str());
+}
+
+// The editor's dialogs start in "city" under the asset root, which may be the working folder
+// (a bare name), "." or a full path: the real dialog opens in that folder, with no name typed.
+TEST_F(Dialogs, RealFileDialogOpensInTheFolderItsBufferNames) {
+    ASSERT_TRUE(CreateDirectoryA("city", nullptr));
+    const std::string folder = Here("city");
+    for (const std::string& start : {std::string("city\\"), std::string(".\\city\\"), folder}) {
+        SCOPED_TRACE(start);
+        char buffer[MAX_PATH];
+        snprintf(buffer, sizeof(buffer), "%s", start.c_str());
+        g_Opened = Opened();
+        {
+            Answerer user("#32770", ReadFolderAndCancel, 0);
+            EXPECT_FALSE(bkFileDialog(buffer, sizeof(buffer), "*.lmap", true, nullptr));
+        }
+        EXPECT_EQ(std::string(g_Opened.folder), folder);
+        EXPECT_EQ(std::string(g_Opened.name), "");
+    }
 }
 
 TEST_F(Dialogs, RealFileDialogsReturnTheChosenPath) {

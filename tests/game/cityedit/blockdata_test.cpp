@@ -327,7 +327,8 @@ int FaultingEditor(int, char**) {
 
 }  // namespace
 
-// Case 1 with a block file named, case 2 with a block whose save faults too.
+// Case 1 with a block file named, case 2 with a block whose save faults too, case 3 over the
+// crash file of an earlier run.
 TEST_CHILD(FaultInTheEditorsFrame) {
     ScratchDir scratch;
     CreateDirectoryA(scratch.Path("city").c_str(), nullptr);
@@ -344,9 +345,11 @@ TEST_CHILD(FaultInTheEditorsFrame) {
         CurrentBlockFile = new char[5];
         strcpy(CurrentBlockFile, "mine");
     }
-    if (ChildCase() == 2) {
-        // The crash file of an earlier run, which a save cut short leaves whole.
+    if (ChildCase() >= 2) {
+        // The crash file of an earlier run, which no later crash loses.
         WriteWholeFile(scratch.Path("CRASH.block"), "an earlier crash\n");
+    }
+    if (ChildCase() == 2) {
         GetRoomBlock(1) = reinterpret_cast<CityBlock*>(uintptr_t(16));
     }
     return ExceptMain(0, nullptr, FaultingEditor);
@@ -362,11 +365,15 @@ TEST(CrashSave, AFaultInTheEditorSavesTheBlocksAndEndsWithOne) {
         {"case=0", "CRASH.block", "Unexpected program fault, saved data out to '"},
         {"case=1", "mine.CRASH.block", "Unexpected program fault, saved data out to '"},
         {"case=2", nullptr, "Unexpected program fault, unable to save city block data (sorry!)"},
+        {"case=3", "CRASH.block", "Unexpected program fault, saved data out to '"},
     };
-    const std::string older = "scratch\\FaultInTheEditorsFrame\\CRASH.block";
+    const std::string folder = "scratch\\FaultInTheEditorsFrame\\";
+    const std::string older = folder + "CRASH.block.bak";
     for (const Case& c : cases) {
-        std::string saved = "scratch\\FaultInTheEditorsFrame\\" + std::string(c.m_File ? c.m_File : "");
-        DeleteFileA(saved.c_str());
+        std::string saved = folder + (c.m_File ? c.m_File : "");
+        for (const char* name : {"CRASH.block", "CRASH.block.bak", "mine.CRASH.block"}) {
+            DeleteFileA((folder + name).c_str());
+        }
         ChildResult result = RunChild("FaultInTheEditorsFrame", c.m_Args);
         EXPECT_EQ(result.m_ExitCode, 1) << result.m_Output;
         for (const char* text : {"Exception c0000005 at EIP=", c.m_Message,
@@ -379,8 +386,10 @@ TEST(CrashSave, AFaultInTheEditorSavesTheBlocksAndEndsWithOne) {
             std::string bytes = ReadWholeFile(saved);
             EXPECT_NE(bytes.find("id: 101"), std::string::npos) << c.m_File;
             EXPECT_EQ(bytes.substr(bytes.size() < 4 ? 0 : bytes.size() - 4), "end\n");
-        } else {
-            EXPECT_EQ(ReadWholeFile(older), "an earlier crash\n");
+        }
+        // The earlier crash file is kept as ".bak", whole, whether the save ends or not.
+        if (std::string(c.m_Args) >= "case=2") {
+            EXPECT_EQ(ReadWholeFile(older), "an earlier crash\n") << c.m_Args;
         }
     }
 }

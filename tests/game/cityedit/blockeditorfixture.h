@@ -90,12 +90,13 @@ private:
     bkTrackPopupFunc m_Previous;
 };
 
-// The file dialogs shown while it lives: the buffer each found on entry, answered in turn by
-// writing the scripted name (a null name cancels).
+// The file dialogs shown while it lives: the name each found on entry and the folder it started
+// in, answered in turn by writing the scripted name (a null name cancels).
 class FileDialogScript {
 public:
     struct Shown {
         std::string m_Entry;
+        std::string m_Start;
         std::string m_Description;
         std::string m_Filter;
         DWORD m_Size;
@@ -123,7 +124,9 @@ private:
     static BOOL Answer(OPENFILENAMEA* dialog, bool save) {
         const char* description = dialog->lpstrFilter;
         const char* filter = description + strlen(description) + 1;
-        Dialogs().push_back({dialog->lpstrFile, description, filter, dialog->nMaxFile, save});
+        Dialogs().push_back({dialog->lpstrFile,
+                             dialog->lpstrInitialDir ? dialog->lpstrInitialDir : "", description,
+                             filter, dialog->nMaxFile, save});
         const char* name = Names().empty() ? nullptr : Names().front();
         if (!Names().empty()) {
             Names().pop_front();

@@ -26,6 +26,29 @@ TEST(EditorState, RoomColoursAreWhiteForRoomsAndBlackForRoomZero) {
     FreeRoomState();
 }
 
+// "Picked Room" takes any number from -1 to 10000: one that is no room of the city selects
+// nothing, room 0 included.
+TEST(EditorState, SelectPickedTakesOnlyARoomOfTheCity) {
+    lvlPSDL city;
+    city.AllocateRooms(4);
+    AllocateRoomState(city);
+    for (int32_t picked : {0, 4, 52, 5000, 10000, -2}) {
+        PickedRoom = picked;
+        SelectPicked();
+        EXPECT_EQ(std::vector<uint8_t>(RoomSelection, RoomSelection + 4), std::vector<uint8_t>(4, 0))
+            << picked;
+    }
+    PickedRoom = 3;
+    SelectPicked();
+    EXPECT_EQ(RoomSelection[3], 1);
+    PickedRoom = -1;
+    FreeRoomState();
+    // Without a city's rooms there is nothing to select.
+    PickedRoom = 1;
+    SelectPicked();
+    PickedRoom = -1;
+}
+
 TEST(EditorState, MainMenuHoldsItsWidgetsInOrder) {
     bkManager::CreateInstance(gfxBankManager::Create);
     bkBank* bank = bkManager::GetInstance()->AddBank("Main Menu", 100, 100, true);

@@ -140,10 +140,11 @@ protected:
 TEST_F(ImageColours, TheQuadrantsColourRoomsByCentroidWithEdgesClamped) {
     std::string image = m_Scratch.Path("q.tif");
     ASSERT_TRUE(WriteTiff(image, 2, 2, Quadrants));
-    CentroidCity city({{2, 2}, {7, 8}, {-5, 50}, {12, -3}, {5, 5}});
+    // The last two exactly on the area's maximum edges: they take the last column and row.
+    CentroidCity city({{2, 2}, {7, 8}, {-5, 50}, {12, -3}, {5, 5}, {10, 2}, {2, 10}});
     EXPECT_EQ(Colour(image, city),
               (std::vector<uint32_t>{Unset, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00,
-                                     0xFFFFFFFF}));
+                                     0xFFFFFFFF, 0xFF00FF00, 0xFF0000FF}));
     EXPECT_TRUE(m_Ok);
     EXPECT_EQ(m_Console.Take(), "File '" + image + "' alpha = 0\n");
 }

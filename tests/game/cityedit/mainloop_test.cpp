@@ -1,11 +1,14 @@
 // The frame loop's parts without a window: the key table, the camera presets and the commands.
 #include "bank/dialogseam.h"
+#include "city/psdl.h"
+#include "city/sdl.h"
 #include "cityedit/block.h"
 #include "cityedit/blockdata.h"
 #include "cityedit/blockeditor.h"
 #include "cityedit/editor.h"
 #include "cityedit/groups.h"
 #include "cityedit/mainloop.h"
+#include "cityedit/psdltool.h"
 #include "devcam/trackballcam.h"
 #include "input/event.h"
 #include "tests/game/cityedit/blockeditorvalues.h"
@@ -15,8 +18,10 @@
 #include <windows.h>
 #include <dinput.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,6 +217,23 @@ TEST_F(MainCommands, MakeCancelledOrFailedKeepsTheLoopAndWritesNothing) {
     EXPECT_TRUE(FileExists(m_Demo.m_Scratch.Path("city\\made.inst")));
 }
 
+// Either writer failing alone is a failed make: the editor stays, with no marker file.
+TEST_F(MainCommands, MakeWithOneWriterFailingKeepsTheLoop) {
+    ASSERT_TRUE(m_Demo.m_Loaded);
+    sBoxAnswer = 1;
+    for (const char* blocked : {"inst", "psdl"}) {
+        SCOPED_TRACE(blocked);
+        const std::string name = std::string("half") + blocked;
+        // A folder where the file should go: that file cannot replace it.
+        std::string folder = m_Demo.m_Scratch.Path("city\\" + name + "." + blocked);
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        sDialogAnswer = m_Demo.m_Scratch.Path("city\\" + name + ".psdl");
+        EXPECT_FALSE(Run(MakeCityCommand));
+        EXPECT_FALSE(FileExists("genbai"));
+        m_Demo.m_Console.Take();
+    }
+}
+
 TEST_F(MainCommands, LoadOverTheEditedRoomLetsTheEditorGo) {
     BlockEditorBanks banks;
     m_Editor.reset(new BlockEditor);
@@ -241,6 +263,36 @@ TEST_F(MainCommands, LoadOverTheEditedRoomLetsTheEditorGo) {
     m_Editor.reset();
 }
 
+// A file that holds no block for the edited room leaves the edit as it was.
+TEST_F(MainCommands, LoadBesideTheEditedRoomKeepsIt) {
+    BlockEditorBanks banks;
+    m_Editor.reset(new BlockEditor);
+    ASSERT_TRUE(m_Demo.m_Loaded);
+    std::vector<int> rooms;
+    for (int room = 1; room < int(m_Demo.m_City.m_RoomCount) && rooms.size() < 2; ++room) {
+        if (m_Demo.m_City.m_RoomTypes[room] & 5) {
+            rooms.push_back(room);
+        }
+    }
+    ASSERT_EQ(rooms.size(), 2u);
+    EditRoomBlock(&m_Demo.m_City, m_Editor.get(), rooms[1]);
+    RoomSelection[rooms[1]] = 1;
+    const std::string other = m_Demo.m_Scratch.Path("city\\other.block");
+    ASSERT_TRUE(SaveBlockData(other.c_str(), &m_Demo.m_City, RoomSelection));
+
+    EditRoomBlock(&m_Demo.m_City, m_Editor.get(), rooms[0]);
+    CityBlock* edited = m_Editor->GetEditedBlock();
+    ASSERT_NE(edited, nullptr);
+    sDialogAnswer = other;
+    EXPECT_FALSE(Run(LoadBlockDataCommand));
+    EXPECT_EQ(CurrentRoom, rooms[0]);
+    EXPECT_EQ(m_Editor->GetEditedBlock(), edited);
+    EXPECT_EQ(GetRoomBlock(rooms[0]), edited);
+    ASSERT_NE(CurrentBlockFile, nullptr);
+    EXPECT_EQ(std::string(CurrentBlockFile), other);
+    m_Editor.reset();
+}
+
 TEST_F(MainCommands, QueuedCommandsRunInOrderAndOthersAreLeft) {
     inpFlushEvents();
     inpPostEvent(inpKeyDown, 0, 0, DIK_A);
@@ -257,4 +309,104 @@ TEST_F(MainCommands, QueuedCommandsRunInOrderAndOthersAreLeft) {
     ASSERT_TRUE(inpGetEvent(event));
     EXPECT_EQ(event.type, uint32_t(inpKeyDown));
     inpFlushEvents();
+}
+
+namespace {
+
+// The rooms whose blocks were drawn, told by the least x of each lot drawn: room r's block is
+// the square of side 10 from (10 (r - 1), 0, 0).
+class DrawnBlocks : public lvlEmitDrawer {
+public:
+    DrawnBlocks() : m_Previous(EmitDrawer) { EmitDrawer = this; }
+    ~DrawnBlocks() override { EmitDrawer = m_Previous; }
+
+    void BeginFan() override { m_Least = 1e9f; }
+    void BeginLineStrip() override { m_Least = 1e9f; }
+    void Colour(uint32_t) override {}
+    void Vertex(float x, float, float, float, float) override { m_Least = std::min(m_Least, x); }
+    void End() override { m_Rooms.insert(int(m_Least / 10.0f) + 1); }
+    void BindTexture(gfxTexture*) override {}
+    void DrawModel(const Matrix34&, modStatic*, modShader*) override {}
+    void Print(const Vector3&, const char*) override {}
+
+    std::set<int> m_Rooms;
+
+private:
+    lvlEmitDrawer* m_Previous;
+    float m_Least = 0.0f;
+};
+
+// Three block rooms in a row, each with its block.
+class LoopRooms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lvlPSDL::AllocateVertices(8);
+        for (int i = 0; i < 4; ++i) {
+            lvlPSDL::sm_Vertices[2 * i] = Vector3(10.0f * float(i), 0, 0);
+            lvlPSDL::sm_Vertices[2 * i + 1] = Vector3(10.0f * float(i), 0, 10);
+        }
+        m_City.AllocateRooms(4);
+        for (int r = 1; r <= 3; ++r) {
+            const uint16_t outline[4] = {uint16_t(2 * r - 2), uint16_t(2 * r),
+                                         uint16_t(2 * r + 1), uint16_t(2 * r - 1)};
+            lvlSDL* room = lvlSDL::Create(4, 0);
+            std::vector<Vector3> corners;
+            for (uint16_t k = 0; k < 4; ++k) {
+                room->GetPerimeterEntry(k).m_Vertex = outline[k];
+                corners.push_back(lvlPSDL::sm_Vertices[outline[k]]);
+            }
+            m_City.m_Rooms[r].reset(room);
+            m_City.m_RoomTypes[r] = 0x01;
+            CityBlock* block = new CityBlock(100 * r);
+            block->BuildFromOutline(corners.data(), 4);
+            GetRoomBlock(r) = block;
+        }
+        AllocateRoomState(m_City);
+    }
+    void TearDown() override {
+        DeleteAllRoomBlocks();
+        FreeRoomState();
+        MouseMode = 0;
+        CurrentRoom = -1;
+        PickedRoom = -1;
+        HideUnselected = 0;
+    }
+
+    lvlPSDL m_City;
+};
+
+}  // namespace
+
+// The block editor draws the edited room itself in "Block Assign" and "Block Digitize": the loop
+// draws every other room, and in the other modes every room.
+TEST_F(LoopRooms, TheEditedRoomIsLeftToTheBlockModes) {
+    struct Case {
+        int32_t m_Mode;
+        int32_t m_Current;
+        uint8_t m_Hide;
+        std::vector<uint8_t> m_Selection;
+        int32_t m_Picked;
+        std::set<int> m_Drawn;
+    };
+    const Case cases[] = {
+        {0, 2, 0, {0, 0, 0, 0}, -1, {1, 2, 3}},
+        {1, 2, 0, {0, 0, 0, 0}, -1, {1, 2, 3}},
+        {2, 2, 0, {0, 0, 0, 0}, -1, {1, 3}},
+        {3, 1, 0, {0, 0, 0, 0}, -1, {2, 3}},
+        {2, -1, 0, {0, 0, 0, 0}, -1, {1, 2, 3}},
+        {0, -1, 1, {0, 0, 1, 0}, -1, {2}},
+        {0, -1, 1, {0, 0, 1, 0}, 3, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.m_Mode << ", room " << c.m_Current
+                                        << ", hide " << int(c.m_Hide));
+        MouseMode = c.m_Mode;
+        CurrentRoom = c.m_Current;
+        HideUnselected = c.m_Hide;
+        std::copy(c.m_Selection.begin(), c.m_Selection.end(), RoomSelection);
+        PickedRoom = c.m_Picked;
+        DrawnBlocks drawn;
+        DrawRooms(&m_City);
+        EXPECT_EQ(drawn.m_Rooms, c.m_Drawn);
+    }
 }

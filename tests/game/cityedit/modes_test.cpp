@@ -8,6 +8,7 @@
 #include "cityedit/blockdata.h"
 #include "cityedit/editor.h"
 #include "cityedit/solid.h"
+#include "data/asset.h"
 
 #include "tests/engine/devcam/recorder.h"
 #include "tests/game/cityedit/blockeditorfixture.h"
@@ -203,5 +204,9 @@ TEST_F(Modes, TheLightingMenuSavesLoadsAndResetsTheRoomColours) {
     EXPECT_EQ(FileDialogScript::Dialogs()[0].m_Filter, "*.lmap");
     EXPECT_TRUE(FileDialogScript::Dialogs()[0].m_Save);
     EXPECT_FALSE(FileDialogScript::Dialogs()[1].m_Save);
+    // Both dialogs, at their first use, start in the city folder under the asset root.
+    for (const FileDialogScript::Shown& shown : FileDialogScript::Dialogs()) {
+        EXPECT_EQ(shown.m_Start, datAssetManager::GetPath() + std::string("city"));
+    }
     FreeRoomState();
 }

@@ -1,6 +1,7 @@
 #include "city/psdl.h"
 #include "cityedit/blockdata.h"
 #include "cityedit/editor.h"
+#include "cityedit/mainloop.h"
 #include "cityedit/modes.h"
 #include "cityedit/selection.h"
 #include "rgl/rgl.h"
@@ -135,6 +136,7 @@ TEST_F(Selection, TheVolumeSelectsByAnyOrEveryVertex) {
     };
     const Case cases[] = {
         {"any vertex", {-1, -1, 7, 5}, true, 1, {1, 2, 3}},
+        {"one corner alone", {5, -1, 7, 1}, true, 1, {2}},
         {"every vertex", {-1, -1, 7, 5}, false, 1, {1, 3}},
         {"everything, but the ring past the limit", {-5, -5, 15, 15}, true, 1, {1, 2, 3, 5}},
         {"removal", {-1, -1, 7, 5}, true, 0, {0, 4, 5}},
@@ -316,12 +318,14 @@ TEST_F(Selection, TheSelectionIsSavedThroughItsDialogs) {
     EXPECT_EQ(shown[0].m_Size, 64u);
     EXPECT_TRUE(shown[0].m_Save);
     ASSERT_LT(root.size() + 5, 64u) << "the scratch root fits the dialog";
-    // The dialog starts in the folder its buffer names.
-    EXPECT_EQ(shown[0].m_Entry, root + "city");
+    // The dialog starts in the folder its buffer names, with no name typed.
+    EXPECT_EQ(shown[0].m_Start, root + "city");
+    EXPECT_EQ(shown[0].m_Entry, "");
     EXPECT_EQ(shown[1].m_Filter, "*.block");
     EXPECT_EQ(shown[1].m_Description, "City Block File");
     EXPECT_EQ(shown[1].m_Size, 256u);
-    EXPECT_EQ(shown[1].m_Entry, root + "city");
+    EXPECT_EQ(shown[1].m_Start, root + "city");
+    EXPECT_EQ(shown[1].m_Entry, "");
     EXPECT_EQ(shown[2].m_Entry, elsewhere) << "the last choice";
 
     std::string vrml = ReadWholeFile(m_Files.m_Scratch.Path("city\\picked.wrl"));
@@ -334,6 +338,39 @@ TEST_F(Selection, TheSelectionIsSavedThroughItsDialogs) {
     EXPECT_NE(blocks.find("101"), std::string::npos) << blocks;
     EXPECT_EQ(blocks.find("104"), std::string::npos) << blocks;
     EXPECT_NE(block1, nullptr);
+}
+
+// Shift+F3 and Shift+F4: the room under the mouse is edited, with F3 in "Block Digitize" and
+// with F4 in "Block Assign"; over no block room nothing changes.
+TEST_F(Selection, PickAndEditTakesTheRoomUnderTheMouse) {
+    struct Case {
+        Vector3 m_Mouse;
+        int32_t m_Key;
+        int32_t m_Room;
+        int32_t m_Mode;
+    };
+    const Case cases[] = {
+        {Vector3(1, 0, 1), 3, 1, 3},
+        {Vector3(1, 0, 1), 4, 1, 2},
+        {Vector3(5, 0, 5), 3, -1, 1},
+        {Vector3(8, 0, 2), 4, -1, 1},
+    };
+    RoomSelection = m_Selection.data();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.m_Key << " at " << c.m_Mouse.x);
+        CurrentRoom = -1;
+        MouseMode = 1;
+        MouseAt(c.m_Mouse);
+        Feed(BlockFrameInput());
+        PickAndEditRoom(&m_PickCity, m_Editor.get(), c.m_Key);
+        EXPECT_EQ(CurrentRoom, c.m_Room);
+        EXPECT_EQ(MouseMode, c.m_Mode);
+        if (c.m_Room != -1) {
+            EXPECT_EQ(m_Editor->GetEditedBlock(), GetRoomBlock(c.m_Room));
+            EXPECT_NEAR(TrackCam.m_AxisFrame.d.x, 2.0f, 1e-4f);
+        }
+    }
+    RoomSelection = nullptr;
 }
 
 // The buffer is seeded only with a path that fits it whole.

@@ -469,7 +469,7 @@ std::string sStart;
 BOOL ScriptedDialog(OPENFILENAMEA* dialog, bool save) {
     const char* filter = dialog->lpstrFilter;
     sFilter = std::string(save ? "save " : "open ") + filter + "|" + (filter + strlen(filter) + 1);
-    sStart = dialog->lpstrFile;
+    sStart = dialog->lpstrInitialDir ? dialog->lpstrInitialDir : "";
     if (sChosen.empty()) {
         return FALSE;
     }
