@@ -39,7 +39,6 @@ const int TextX = 4;
 const int GroundY = 4;
 const int ModeY = 16;
 const int HelpY = 24;
-const int DrawTextured = 2;
 const int DrawLotGroups = 3;
 const int ModeLotGroup = 6;
 
@@ -107,7 +106,9 @@ void RunCamera(const KeyFrame& keys) {
     }
 }
 
-void DrawRooms(lvlPSDL* city) {
+}  // namespace
+
+void DrawCityRooms(lvlPSDL* city) {
     for (uint32_t room = 1; room < city->m_RoomCount; ++room) {
         int r = int(room);
         // A description may count rooms that it never describes: their slots stay empty.
@@ -115,15 +116,23 @@ void DrawRooms(lvlPSDL* city) {
         if (!sdl || (BlockMode() && r == CurrentRoom) || !ShownWhenHiding(r)) {
             continue;
         }
-        tglColor(RoomColors[room]);
+        // The room's colour is its ground's, and the tint of every piece that sets a colour of
+        // its own: a light map shows on the whole room, not only up to its first kerb.
+        uint32_t colour = RoomColors[room];
+        tglColor(colour);
         const CityBlock* block = r < MAX_ROOM_BLOCKS ? GetRoomBlock(r) : nullptr;
         if ((city->m_RoomTypes[room] & BlockRoom) && block && LOD != 0) {
-            block->Draw(MouseMode == ModeLotGroup ? DrawLotGroups : DrawTextured, city, LOD);
+            block->Draw(MouseMode == ModeLotGroup ? DrawLotGroups : DrawTextured, city, LOD,
+                        colour);
         } else if (!PhysicsMode) {
-            sdl->DrawRoom(LOD, White);
+            sdl->DrawRoom(LOD, colour);
         }
     }
+    // The blocks leave their colour current; what the frame draws after them starts in white.
+    rglColor(White);
 }
+
+namespace {
 
 void DrawExtras() {
     for (int i = 0; i < ExtraCount; ++i) {
@@ -155,7 +164,7 @@ void DrawCity(lvlPSDL* city) {
     rglColor(White);
     tglBegin();
     lvlSDL::sm_ViewPoint = camera.d;
-    DrawRooms(city);
+    DrawCityRooms(city);
     tglEnd();
     rglLoadIdentity();
     DrawExtras();

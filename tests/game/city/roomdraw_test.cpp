@@ -80,3 +80,64 @@ TEST_F(RoomDraw, RoadColoursAndSlotsPastTheTable) {
     ASSERT_EQ(m_Capture.m_Bound.size(), 1u) << "only the carriageway is textured";
     EXPECT_EQ(m_Capture.m_Bound[0], 0x1001u);
 }
+
+// The draw's colour rule, for the game's callers that pass white and for a caller's tint: the
+// ground takes the batch colour until a piece sets its own (kerb faces at half the tint, a
+// facade and a skirt in their wall shade times the tint), and the tint after that.
+TEST_F(RoomDraw, PiecesTakeTheirOwnColoursTimesTheTint) {
+    const Vector3 points[8] = {{0, 0, 0},  {2, 0, 0},  {8, 0, 0},  {10, 0, 0},
+                               {0, 0, 10}, {2, 0, 10}, {8, 0, 10}, {10, 0, 10}};
+    lvlPSDL city;
+    lvlPSDL::AllocateVertices(8);
+    std::copy(points, points + 8, lvlPSDL::sm_Vertices.begin());
+    lvlPSDL::AllocateFloats(4);
+    const float floats[4] = {0.0f, 5.0f, 1.0f, -1.0f};
+    std::copy(floats, floats + 4, lvlPSDL::sm_Floats.begin());
+    lvlPSDL::AllocateTextures(2);
+    city.AllocateRooms(2);
+    // Road, then a facade from 0 to 5 and a skirt down to -1 along vertices 0 to 3 (facing
+    // the eye), then a sidewalk.
+    const SDLCODE_T words[] = {SDL_TEXTURE, 1,
+                               SDL_ROAD | 2, 0, 1, 2, 3, 4, 5, 6, 7,
+                               SDL_FACADE | 6, 0, 1, 1, 1, 0, 3,
+                               SDL_SKIRT | 4, 3, 2, 0, 3,
+                               SDL_SIDEWALK | SDL_LAST | 2, 1, 0, 5, 4};
+    city.m_Rooms[1].reset(lvlSDL::Create(0, 0));
+    city.m_Rooms[1]->SetCodes(words, sizeof(words) / sizeof(words[0]));
+    lvlSDL::sm_ViewPoint = Vector3(5, 50, 5);
+    const uint32_t shade = 0xFF80C040;
+    uint32_t saved = lvlLevelBound::sm_ShadeTable[0];
+    lvlLevelBound::sm_ShadeTable[0] = shade;
+
+    struct Case {
+        uint32_t m_Tint;
+        uint32_t m_Half;
+        uint32_t m_Wall;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFF, 0xFF7F7F7F, shade},
+        {0xFFC08040, 0xFF604020, 0xFF606010},
+    };
+    const uint32_t batch = 0xFF00FF00;
+    for (const Case& c : cases) {
+        m_Capture.m_DrawnVertices.clear();
+        tglBegin();
+        tglColor(batch);
+        city.m_Rooms[1]->DrawRoom(3, c.m_Tint);
+        tglEnd();
+
+        // Two triangles a strip or fan of four: the road's sidewalks and kerb faces, its two
+        // carriageway strips, the facade, the skirt, the sidewalk's kerb face and top.
+        std::vector<uint32_t> expected;
+        for (uint32_t colour : {batch, c.m_Half, c.m_Tint, c.m_Half, c.m_Tint, c.m_Tint,
+                                c.m_Wall, c.m_Wall, c.m_Half, c.m_Tint}) {
+            expected.insert(expected.end(), 6, colour);
+        }
+        std::vector<uint32_t> drawn;
+        for (const std::vector<uint32_t>& draw : DrawnColours()) {
+            drawn.insert(drawn.end(), draw.begin(), draw.end());
+        }
+        EXPECT_EQ(drawn, expected) << std::hex << c.m_Tint;
+    }
+    lvlLevelBound::sm_ShadeTable[0] = saved;
+}
