@@ -3,6 +3,7 @@
 #include "rgl/tgl.h"
 
 #include "tests/engine/rgl/rglfixture.h"
+#include "tests/game/city/streetroom.h"
 
 #include <gtest/gtest.h>
 
@@ -85,26 +86,10 @@ TEST_F(RoomDraw, RoadColoursAndSlotsPastTheTable) {
 // ground takes the batch colour until a piece sets its own (kerb faces at half the tint, a
 // facade and a skirt in their wall shade times the tint), and the tint after that.
 TEST_F(RoomDraw, PiecesTakeTheirOwnColoursTimesTheTint) {
-    const Vector3 points[8] = {{0, 0, 0},  {2, 0, 0},  {8, 0, 0},  {10, 0, 0},
-                               {0, 0, 10}, {2, 0, 10}, {8, 0, 10}, {10, 0, 10}};
     lvlPSDL city;
-    lvlPSDL::AllocateVertices(8);
-    std::copy(points, points + 8, lvlPSDL::sm_Vertices.begin());
-    lvlPSDL::AllocateFloats(4);
-    const float floats[4] = {0.0f, 5.0f, 1.0f, -1.0f};
-    std::copy(floats, floats + 4, lvlPSDL::sm_Floats.begin());
-    lvlPSDL::AllocateTextures(2);
     city.AllocateRooms(2);
-    // Road, then a facade from 0 to 5 and a skirt down to -1 along vertices 0 to 3 (facing
-    // the eye), then a sidewalk.
-    const SDLCODE_T words[] = {SDL_TEXTURE, 1,
-                               SDL_ROAD | 2, 0, 1, 2, 3, 4, 5, 6, 7,
-                               SDL_FACADE | 6, 0, 1, 1, 1, 0, 3,
-                               SDL_SKIRT | 4, 3, 2, 0, 3,
-                               SDL_SIDEWALK | SDL_LAST | 2, 1, 0, 5, 4};
-    city.m_Rooms[1].reset(lvlSDL::Create(0, 0));
-    city.m_Rooms[1]->SetCodes(words, sizeof(words) / sizeof(words[0]));
-    lvlSDL::sm_ViewPoint = Vector3(5, 50, 5);
+    MakeStreetRoom(city, 1);
+    lvlSDL::sm_ViewPoint = StreetEye;
     const uint32_t shade = 0xFF80C040;
     uint32_t saved = lvlLevelBound::sm_ShadeTable[0];
     lvlLevelBound::sm_ShadeTable[0] = shade;

@@ -16,6 +16,7 @@
 #include "rgl/tgl.h"
 
 #include "tests/engine/rgl/rglfixture.h"
+#include "tests/game/city/streetroom.h"
 #include "tests/game/cityedit/blockcompare.h"
 #include "tests/game/cityedit/catalogfixture.h"
 
@@ -59,10 +60,10 @@ public:
     std::vector<uint32_t> m_Factors;
 };
 
-// Room 1 is a street: a road with kerbs, a facade and a skirt, then a sidewalk. Room 2 carries
-// a block of two lots: a raised one walled in brick on three sides and by the custom "tower"
-// on the fourth, and a landmark. Both rooms are drawn on the capturing device at the highest
-// detail, through the editor's drawers, as the frame draws them.
+// Room 1 is the street of kerbs, a facade and a skirt among its ground. Room 2 carries a block
+// of two lots: a raised one walled in brick on three sides and by the custom "tower" on the
+// fourth, and a landmark. Both rooms are drawn on the capturing device at the highest detail,
+// through the editor's drawers, as the frame draws them.
 class FrameRooms : public RglPipeline {
 protected:
     void SetUp() override {
@@ -78,7 +79,7 @@ protected:
         MakeStreet();
         MakeBlock();
         AllocateRoomState(m_City);
-        lvlSDL::sm_ViewPoint = Vector3(5, 50, 5);
+        lvlSDL::sm_ViewPoint = StreetEye;
     }
     void TearDown() override {
         HideUnselected = 0;
@@ -91,24 +92,8 @@ protected:
     }
 
     void MakeStreet() {
-        const Vector3 points[8] = {{0, 0, 0},  {2, 0, 0},  {8, 0, 0},  {10, 0, 0},
-                                   {0, 0, 10}, {2, 0, 10}, {8, 0, 10}, {10, 0, 10}};
-        lvlPSDL::AllocateVertices(8);
-        std::copy(points, points + 8, lvlPSDL::sm_Vertices.begin());
-        lvlPSDL::AllocateFloats(4);
-        const float floats[4] = {0.0f, 5.0f, 1.0f, -1.0f};
-        std::copy(floats, floats + 4, lvlPSDL::sm_Floats.begin());
-        lvlPSDL::AllocateTextures(2);
         m_City.AllocateRooms(3);
-        // Facade from 0 to 5 and skirt down to -1 along vertices 0 to 3, facing the eye; the
-        // sidewalk's first row is not a kerb end.
-        const SDLCODE_T words[] = {SDL_TEXTURE, 1,
-                                   SDL_ROAD | 2, 0, 1, 2, 3, 4, 5, 6, 7,
-                                   SDL_FACADE | 6, 0, 1, 1, 1, 0, 3,
-                                   SDL_SKIRT | 4, 3, 2, 0, 3,
-                                   SDL_SIDEWALK | SDL_LAST | 2, 1, 0, 5, 4};
-        m_City.m_Rooms[1].reset(lvlSDL::Create(0, 0));
-        m_City.m_Rooms[1]->SetCodes(words, sizeof(words) / sizeof(words[0]));
+        MakeStreetRoom(m_City, 1);
         m_City.m_Rooms[2].reset(lvlSDL::Create(0, 0));
         m_City.m_RoomTypes[2] = BlockRoom;
     }
