@@ -99,8 +99,11 @@ public:
     // The lot's ground or roof, walls, facades, slivers or landmark, drawn at once or, while a
     // room of the city is compiled, written into it through the room emitters (the emitters
     // keep the compile's state themselves; city names the city being made). Level 0 to 3
-    // (VL, L, M, H) picks the models of landmarks and facade elements.
-    void Draw(int mode, const CityBlock& block, lvlPSDL* city, int level);
+    // (VL, L, M, H) picks the models of landmarks and facade elements. Drawn at once in the
+    // solid and textured modes, every piece takes the tint: the geometry as its colour, the
+    // models through the texture factor; white leaves each piece in its own colour.
+    void Draw(int mode, const CityBlock& block, lvlPSDL* city, int level,
+              uint32_t tint = 0xFFFFFFFF);
 
     // The block editor's switches ("Label Walls", "Auto-tile Walls", "Draw Slivers").
     static uint8_t sm_LabelWalls;
@@ -177,7 +180,7 @@ public:
     bool Read(TokenReader& tokens);
 
     // Every lot in index order; see BlockLot::Draw.
-    void Draw(int mode, lvlPSDL* city, int level) const;
+    void Draw(int mode, lvlPSDL* city, int level, uint32_t tint = 0xFFFFFFFF) const;
 
     int32_t m_Id;
     uint8_t m_Solid = 0;

@@ -27,6 +27,7 @@ const float Pi = 3.14159265f;
 const uint8_t FanEnd = 0x80;
 const uint8_t RingIndex = 0x7F;
 const uint32_t White = 0xFFFFFFFF;
+const uint32_t Black = 0xFF000000;
 const int LevelCount = 4;
 
 void SetTextureFactor(uint32_t factor) {
@@ -34,6 +35,12 @@ void SetTextureFactor(uint32_t factor) {
         gfxCurrentState.m_TextureFactor = factor;
         gfxStateDirty |= gfxDirtyStates;
     }
+}
+
+// Models carry no colour of ours, so a tint reaches them as the texture factor; a factor of 0
+// would mean none, so black stays black.
+uint32_t ModelFactor(uint32_t tint) {
+    return tint ? tint : Black;
 }
 
 const Vector3& Corner(const CityBlock& block, BlockLot& lot, int i) {
@@ -72,11 +79,11 @@ void SelectFloorTexture(const BlockLot& lot, bool textured) {
 }
 
 // The landmark's model unlit, then its ground: the fans that sew the lot's outline to the
-// model's join line.
-void DrawLandmark(const CityBlock& block, BlockLot& lot, bool textured, int level) {
+// model's join line; both in the tint.
+void DrawLandmark(const CityBlock& block, BlockLot& lot, bool textured, int level, uint32_t tint) {
     BlockLandmark& landmark = lot.Landmark();
     rglEnable(RGL_LIGHTING, 0);
-    SetTextureFactor(0xFFFFFFFF);
+    SetTextureFactor(ModelFactor(tint));
 
     Matrix34 m;
     m.MakeRotateY(landmark.m_Rotation * Pi / 127.0f);
@@ -183,7 +190,7 @@ void DrawWalls(const CityBlock& block, BlockLot& lot, const BlockLotEdge* edges,
 
 }  // namespace
 
-void BlockLot::Draw(int mode, const CityBlock& block, lvlPSDL*, int level) {
+void BlockLot::Draw(int mode, const CityBlock& block, lvlPSDL*, int level, uint32_t tint) {
     Assert(level >= 0 && level < LevelCount);
     bool compiling = PsdlTool::sm_CompileRoom != 0;
     if (compiling) {
@@ -195,8 +202,12 @@ void BlockLot::Draw(int mode, const CityBlock& block, lvlPSDL*, int level) {
         return;
     }
     bool textured = mode == DrawTextured;
+    // Whatever colour a caller or the lot before left current, this lot is drawn in the tint.
+    if (!compiling && EmitDrawer) {
+        EmitDrawer->Colour(tint);
+    }
     if (IsLandmark()) {
-        DrawLandmark(block, *this, textured, level);
+        DrawLandmark(block, *this, textured, level, tint);
         return;
     }
     if (textured && m_Floor) {
@@ -209,13 +220,21 @@ void BlockLot::Draw(int mode, const CityBlock& block, lvlPSDL*, int level) {
     }
     EndPrimitive();
     if (raised && Edges()) {
+        // The facade models, unlike the walls' geometry, need the tint as the factor.
+        bool tinted = !compiling && tint != White;
+        if (tinted) {
+            SetTextureFactor(ModelFactor(tint));
+        }
         DrawWalls(block, *this, Edges(), textured, level);
+        if (tinted) {
+            SetTextureFactor(0);
+        }
     }
     SetTexture(nullptr);
 }
 
-void CityBlock::Draw(int mode, lvlPSDL* city, int level) const {
+void CityBlock::Draw(int mode, lvlPSDL* city, int level, uint32_t tint) const {
     for (int i = 0; i < m_LotCount; ++i) {
-        m_Lots[i]->Draw(mode, *this, city, level);
+        m_Lots[i]->Draw(mode, *this, city, level, tint);
     }
 }

@@ -110,7 +110,7 @@ void RunCamera(const KeyFrame& keys) {
 
 }  // namespace
 
-void DrawRooms(lvlPSDL* city) {
+void DrawCityRooms(lvlPSDL* city) {
     for (uint32_t room = 1; room < city->m_RoomCount; ++room) {
         int r = int(room);
         // A description may count rooms that it never describes: their slots stay empty.
@@ -118,14 +118,20 @@ void DrawRooms(lvlPSDL* city) {
         if (!sdl || (BlockMode() && r == CurrentRoom) || !ShownWhenHiding(r)) {
             continue;
         }
-        tglColor(RoomColors[room]);
+        // The room's colour is its ground's, and the tint of every piece that sets a colour of
+        // its own: a light map shows on the whole room, not only up to its first kerb.
+        uint32_t colour = RoomColors[room];
+        tglColor(colour);
         const CityBlock* block = r < MAX_ROOM_BLOCKS ? GetRoomBlock(r) : nullptr;
         if ((city->m_RoomTypes[room] & BlockRoom) && block && LOD != 0) {
-            block->Draw(MouseMode == ModeLotGroup ? DrawLotGroups : DrawTextured, city, LOD);
+            block->Draw(MouseMode == ModeLotGroup ? DrawLotGroups : DrawTextured, city, LOD,
+                        colour);
         } else if (!PhysicsMode) {
-            sdl->DrawRoom(LOD, White);
+            sdl->DrawRoom(LOD, colour);
         }
     }
+    // The blocks leave their colour current; what the frame draws after them starts in white.
+    rglColor(White);
 }
 
 namespace {
@@ -160,7 +166,7 @@ void DrawCity(lvlPSDL* city) {
     rglColor(White);
     tglBegin();
     lvlSDL::sm_ViewPoint = camera.d;
-    DrawRooms(city);
+    DrawCityRooms(city);
     tglEnd();
     rglLoadIdentity();
     DrawExtras();

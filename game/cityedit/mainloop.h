@@ -20,6 +20,13 @@ void MainLoop(lvlPSDL* city, BlockEditor* editor, GroupList* groups);
 typedef void (*MainLoopHook)();
 extern MainLoopHook MainLoopFrameHook;
 
+// The frame's rooms 1 to count - 1, each through its block where it has one (at a detail above
+// 0), else through the room interpreter unless "Physics Mode" is on, every piece in the room's
+// colour (RoomColors), so that a light map shows on the whole of every room. Skips the room
+// edited in the block modes and, with "Hide Unselected", the rooms neither selected nor picked.
+// Between tglBegin and tglEnd; leaves the immediate-mode colour white.
+void DrawCityRooms(lvlPSDL* city);
+
 // The keys of one frame: this frame's and the last frame's key states (DirectInput key codes,
 // down when bit 0x80 is set). A press is a key down now and up in the last frame, so that one
 // physical press is one press however the bytes of a held key read.
@@ -54,12 +61,6 @@ ModeKeys ApplyKeys(int32_t mode, int32_t lastMode, int32_t lod, bool hasCurrentR
 void PickAndEditRoom(lvlPSDL* city, BlockEditor* editor, int32_t key);
 // A mode other than 0 and the last mode becomes the last mode.
 int32_t RememberMode(int32_t mode, int32_t lastMode);
-
-// Rooms 1 to count-1 into the textured batches, each in its room colour: its block where it has
-// one and LOD is not 0, else the room itself unless "Physics Mode" is on. In modes 2 and 3 the
-// edited room is left to the block editor; "Hide Unselected" leaves the selected and picked
-// rooms only.
-void DrawRooms(lvlPSDL* city);
 
 enum CameraPreset { PresetNone, PresetTop, PresetFront, PresetLeft, PresetRight, PresetBack };
 

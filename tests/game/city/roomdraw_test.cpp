@@ -3,6 +3,7 @@
 #include "rgl/tgl.h"
 
 #include "tests/engine/rgl/rglfixture.h"
+#include "tests/game/city/streetroom.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,49 @@ TEST_F(RoomDraw, RoadColoursAndSlotsPastTheTable) {
     EXPECT_EQ(DrawnColours(), expected);
     ASSERT_EQ(m_Capture.m_Bound.size(), 1u) << "only the carriageway is textured";
     EXPECT_EQ(m_Capture.m_Bound[0], 0x1001u);
+}
+
+// The draw's colour rule, for the game's callers that pass white and for a caller's tint: the
+// ground takes the batch colour until a piece sets its own (kerb faces at half the tint, a
+// facade and a skirt in their wall shade times the tint), and the tint after that.
+TEST_F(RoomDraw, PiecesTakeTheirOwnColoursTimesTheTint) {
+    lvlPSDL city;
+    city.AllocateRooms(2);
+    MakeStreetRoom(city, 1);
+    lvlSDL::sm_ViewPoint = StreetEye;
+    const uint32_t shade = 0xFF80C040;
+    uint32_t saved = lvlLevelBound::sm_ShadeTable[0];
+    lvlLevelBound::sm_ShadeTable[0] = shade;
+
+    struct Case {
+        uint32_t m_Tint;
+        uint32_t m_Half;
+        uint32_t m_Wall;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFF, 0xFF7F7F7F, shade},
+        {0xFFC08040, 0xFF604020, 0xFF606010},
+    };
+    const uint32_t batch = 0xFF00FF00;
+    for (const Case& c : cases) {
+        m_Capture.m_DrawnVertices.clear();
+        tglBegin();
+        tglColor(batch);
+        city.m_Rooms[1]->DrawRoom(3, c.m_Tint);
+        tglEnd();
+
+        // Two triangles a strip or fan of four: the road's sidewalks and kerb faces, its two
+        // carriageway strips, the facade, the skirt, the sidewalk's kerb face and top.
+        std::vector<uint32_t> expected;
+        for (uint32_t colour : {batch, c.m_Half, c.m_Tint, c.m_Half, c.m_Tint, c.m_Tint,
+                                c.m_Wall, c.m_Wall, c.m_Half, c.m_Tint}) {
+            expected.insert(expected.end(), 6, colour);
+        }
+        std::vector<uint32_t> drawn;
+        for (const std::vector<uint32_t>& draw : DrawnColours()) {
+            drawn.insert(drawn.end(), draw.begin(), draw.end());
+        }
+        EXPECT_EQ(drawn, expected) << std::hex << c.m_Tint;
+    }
+    lvlLevelBound::sm_ShadeTable[0] = saved;
 }

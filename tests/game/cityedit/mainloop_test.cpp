@@ -406,7 +406,7 @@ TEST_F(LoopRooms, TheEditedRoomIsLeftToTheBlockModes) {
         std::copy(c.m_Selection.begin(), c.m_Selection.end(), RoomSelection);
         PickedRoom = c.m_Picked;
         DrawnBlocks drawn;
-        DrawRooms(&m_City);
+        DrawCityRooms(&m_City);
         EXPECT_EQ(drawn.m_Rooms, c.m_Drawn);
     }
 }
