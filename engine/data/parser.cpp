@@ -133,6 +133,8 @@ bool datParser::SaveStream(const char* fileName, Stream* stream, bool binary) {
     VersionedTokenReader versioned;
     TokenReader* writer =
         versioned.BeginWrite(fileName, stream, binary, binary ? BinaryHeader : TextHeader);
+    // A saved tuning reads back as it was.
+    writer->SetExactFloats(true);
     writer->PutString(m_Name, 0);
     writer->PutString(" ");
     Write(writer);

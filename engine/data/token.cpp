@@ -1,6 +1,7 @@
 #include "data/token.h"
 
 #include "data/assert.h"
+#include "data/bytes.h"
 #include "data/decimal.h"
 #include "data/stream.h"
 #include "vector/vector2.h"
@@ -11,10 +12,24 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const int PrintfSize = 512;
+
+// "%f"; exact, unless that loses the value (tiny numbers, or more digits than six decimals
+// keep): then as many significant digits as read back the same float. Values that are not
+// finite have no spelling that reads back; they are not compared, as a signalling NaN would
+// trap where invalid operations are unmasked.
+void FloatText(char (&text)[TokenReader::NumberSize], float value, bool exact) {
+    snprintf(text, sizeof(text), "%f", value);
+    bool finite = (BitsFromFloat(value) & 0x7F800000u) != 0x7F800000u;
+    for (int digits = 9; exact && finite && digits <= 17 && DecimalToFloat(text) != value;
+         ++digits) {
+        snprintf(text, sizeof(text), "%.*g", digits, value);
+    }
+}
 
 }  // namespace
 
@@ -27,7 +42,7 @@ bool TokenReader::HoldsSeparator(const char* text, int length) {
     return false;
 }
 
-TokenReader::TokenReader(const char* fileName, Stream* stream) {
+TokenReader::TokenReader(const char* fileName, Stream* stream) : m_ExactFloats(false) {
     Init(fileName, stream);
 }
 
@@ -375,20 +390,34 @@ bool TokenReader::WriteText(const char* format, ...) {
     return length >= 0 && length < (int)sizeof(text) && WriteBytes(text, length);
 }
 
+bool TokenReader::PutFloats(const float* values, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        char number[NumberSize];
+        FloatText(number, values[i], m_ExactFloats);
+        text += number;
+        text += i + 1 < count ? '\t' : ' ';
+    }
+    return WriteBytes(text.data(), (int)text.size());
+}
+
 bool TokenReader::PutVector4(const Vector4& value) {
-    return WriteText("%f\t%f\t%f\t%f ", value.x, value.y, value.z, value.w);
+    const float values[] = {value.x, value.y, value.z, value.w};
+    return PutFloats(values, 4);
 }
 
 bool TokenReader::PutVector3(const Vector3& value) {
-    return WriteText("%f\t%f\t%f ", value.x, value.y, value.z);
+    const float values[] = {value.x, value.y, value.z};
+    return PutFloats(values, 3);
 }
 
 bool TokenReader::PutVector2(const Vector2& value) {
-    return WriteText("%f\t%f ", value.x, value.y);
+    const float values[] = {value.x, value.y};
+    return PutFloats(values, 2);
 }
 
 bool TokenReader::PutFloat(float value) {
-    return WriteText("%f ", value);
+    return PutFloats(&value, 1);
 }
 
 bool TokenReader::PutInt(int value) {

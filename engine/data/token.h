@@ -80,6 +80,11 @@ public:
     int ReadUntil(char* buffer, int max, int terminator);
     bool Printf(const char* format, ...);
 
+    // Text floats that must read back as the same value: "%f" where that keeps it, otherwise
+    // the digits that do. Off by default, as formats of six decimals are written exactly so.
+    void SetExactFloats(bool exact) { m_ExactFloats = exact; }
+    bool GetExactFloats() const { return m_ExactFloats; }
+
     int GetLine() const { return m_Line; }
     const char* GetFileName() const { return m_FileName; }
 
@@ -100,6 +105,8 @@ private:
     static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
     bool WriteText(const char* format, ...);
+    // Text numbers separated by tabs, a blank after the last; each reads back as written.
+    bool PutFloats(const float* values, int count);
     int GetQuotedToken(char* buffer, int size);
     int GetTokenByCharacter(char* buffer, int size);
     bool StartBuffered();
@@ -116,6 +123,7 @@ private:
     // that ended it.
     uint32_t pushcount;
     char pushbuf[68];
+    bool m_ExactFloats;
 };
 
 // The white space before a token skipped in the stream's buffer, in one loop without a call,

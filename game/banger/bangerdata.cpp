@@ -1,9 +1,11 @@
 // The tuning record of a kind of breakable prop: its defaults and its file, text or binary.
 #include "banger/bangerdata.h"
 
-#include <cmath>
+#include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "data/asset.h"
 #include "data/printer.h"
@@ -27,33 +29,9 @@ int GetIntIn(TokenReader* reader, const char* what, int min, int max) {
     return value;
 }
 
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
-qvBangerData::qvBangerData()
-    : CG(0.0f, 0.0f, 0.0f),
-      Size(0.2f, 0.5f, 0.2f),
-      Spare(0.0f, 0.0f, 0.0f),
-      NumGlows(0),
-      Mass(50.0f),
-      Elasticity(0.5f),
-      Friction(0.9f),
-      ImpulseLimit2(0.0f),
-      YRadius(0.0f),
-      ColliderId(0),
-      TexNumber(0),
-      BillFlags(0),
-      SpinAxis(0),
-      Flash(0),
-      CollisionType(16),
-      CollisionPrim(PRIM_GEOMETRY),
-      NumParts(0),
-      AudioId(0),
-      PartGeometry(0),
-      Index(-1) {}
+qvBangerData::qvBangerData() = default;
 
 qvBangerData::~qvBangerData() = default;
 
@@ -62,15 +40,22 @@ bool qvBangerData::Load() {
     if (!stream) {
         return false;
     }
+    // Read aside: a record loaded again from its bank keeps its values when the file is refused.
+    // What the file may leave out stays as the record has it.
+    qvBangerData read;
+    read.ColliderId = ColliderId;
+    read.CollisionPrim = CollisionPrim;
+    read.CollisionType = CollisionType;
+    static_cast<ovBirthValues&>(read.BirthRule) = BirthRule;
     VersionedTokenReader versioned;
-    ReadFields(versioned.BeginRead(FileName(), stream, TextHeader, BinaryHeader));
+    read.ReadFields(versioned.BeginRead(FileName(), stream, TextHeader, BinaryHeader));
     StreamClose(stream);
-    if (!ValuesUsable()) {
-        PrintError("qvBangerData::Load - %s.%s holds a size, mass or surface value no prop can "
-                   "have",
-                   FileName(), ClassName());
+    std::string file = std::string(FileName()) + "." + ClassName();
+    if (!read.ValuesUsable(file.c_str()) || !read.BirthRule.ValuesInRange(file.c_str())) {
         return false;
     }
+    static_cast<ovBirthValues&>(BirthRule) = read.BirthRule;
+    static_cast<qvBangerValues&>(*this) = std::move(read);
     // A record read again from its bank keeps its bound; the surface follows the file.
     CopyMaterial();
     return true;
@@ -128,17 +113,23 @@ void qvBangerData::ReadFields(TokenReader* reader) {
     }
 }
 
-// What the bound and the rigid body are made from must be a number they can compute with.
-bool qvBangerData::ValuesUsable() const {
+// What the bound, the rigid body, the level's part tables and the bank can take. A mass below
+// the smallest normal float would give an infinite inverse.
+bool qvBangerData::ValuesUsable(const char* file) const {
     for (int i = 0; i < NumGlows; ++i) {
-        if (!Finite(GlowOffset[i])) {
+        if (!ovValueInRange(file, "GlowOffset", GlowOffset[i], -FLT_MAX, FLT_MAX)) {
             return false;
         }
     }
-    return Finite(CG) && Finite(Size) && Size.x >= 0.0f && Size.y >= 0.0f && Size.z >= 0.0f &&
-           std::isfinite(Mass) && Mass > 0.0f && std::isfinite(Elasticity) &&
-           std::isfinite(Friction) && std::isfinite(ImpulseLimit2) && std::isfinite(YRadius) &&
-           YRadius >= 0.0f;
+    return ovValueInRange(file, "CG", CG, -FLT_MAX, FLT_MAX) &&
+           ovValueInRange(file, "Size", Size, 0.0f, MAX_SIZE) &&
+           ovValueInRange(file, "Mass", Mass, FLT_MIN, FLT_MAX) &&
+           ovValueInRange(file, "Elasticity", Elasticity, 0.0f, MAX_SURFACE) &&
+           ovValueInRange(file, "Friction", Friction, 0.0f, MAX_SURFACE) &&
+           ovValueInRange(file, "ImpulseLimit2", ImpulseLimit2, 0.0f, FLT_MAX) &&
+           ovValueInRange(file, "NumParts", NumParts, 0, MAX_PARTS) &&
+           ovValueInRange(file, "YRadius", YRadius, 0.0f, MAX_YRADIUS) &&
+           ovValueInRange(file, "ColliderId", ColliderId, -MAX_COLLIDER_ID, MAX_COLLIDER_ID);
 }
 
 bool qvBangerData::Save() {
@@ -153,6 +144,8 @@ bool qvBangerData::Save() {
 }
 
 void qvBangerData::WriteFields(TokenReader* writer) {
+    // A saved record reads back as it was.
+    writer->SetExactFloats(true);
     writer->Printf("%s {\n", ClassName());
     writer->Printf("  AudioId %d\n", AudioId);
     const struct {

@@ -8,25 +8,26 @@
 
 int32_t qvBangerData::sm_SharedPrim = 0;
 
-// TexNumber is left as loaded: opening a bank must not change what a later Save writes.
+// The slider offers only 0 to 9 of the numbers a record may hold: it starts from none.
 void qvBangerData::AddWidgets(bkBank* bank) {
+    TexNumber = 0;
     ovNode::AddWidgets(bank);
     bank->AddButton(GetName() ? GetName() : FileName());
     bank->AddSlider("Mass", &Mass, 0.0f, FLT_MAX, 1.0f);
-    bank->AddVectorSlider("Size", &Size, 0.0f, 150.0f, 0.1f);
-    bank->AddSlider("Elasticity", &Elasticity, 0.0f, 5.0f, 0.01f,
+    bank->AddVectorSlider("Size", &Size, 0.0f, MAX_SIZE, 0.1f);
+    bank->AddSlider("Elasticity", &Elasticity, 0.0f, MAX_SURFACE, 0.01f,
                     datCallback(&qvBangerData::CopyMaterial, this));
-    bank->AddSlider("Friction", &Friction, 0.0f, 5.0f, 0.01f,
+    bank->AddSlider("Friction", &Friction, 0.0f, MAX_SURFACE, 0.01f,
                     datCallback(&qvBangerData::CopyMaterial, this));
     bank->AddSlider("ImpulseLimit2", &ImpulseLimit2, 0.0f, FLT_MAX, 100000.0f);
     bank->AddSlider("TexNumber", &TexNumber, 0, 9, 1.0f);
-    bank->AddSlider("YRadius", &YRadius, 0.0f, 100.0f, 0.01f,
+    bank->AddSlider("YRadius", &YRadius, 0.0f, MAX_YRADIUS, 0.01f,
                     datCallback(&qvBangerData::ResizeBound, this));
     bank->AddToggle("Driveable", &CollisionType, DRIVEABLE);
     bank->AddToggle("Don't Light Object", &BillFlags, DONT_LIGHT);
     bank->AddSlider("CollisionPrim", &sm_SharedPrim, 0, 3, 1.0f,
                     datCallback(&qvBangerData::ChooseShape, this));
-    bank->AddSlider("ColliderId", &ColliderId, -10000, 10000, 1.0f);
+    bank->AddSlider("ColliderId", &ColliderId, -MAX_COLLIDER_ID, MAX_COLLIDER_ID, 1.0f);
     bank->PushGroup("Birth Rule", true);
     BirthRule.AddWidgets(bank);
     bank->PopGroup();

@@ -1,8 +1,6 @@
-// A birth rule's tuning fields, their widgets and parameter tree, and the spawning of one
-// particle from them.
+// A birth rule's parameter tree and the spawning of one particle from it.
 #include "effects/birthrule.h"
 
-#include "bank/bank.h"
 #include "data/parser.h"
 #include "gfx/pipeline.h"
 #include "vector/random.h"
@@ -25,38 +23,7 @@ Vector3 Varied(const Vector3& value, const Vector3& variation) {
 
 }  // namespace
 
-ovBirthRule::ovBirthRule()
-    : Position(0, 0, 0),
-      PositionVar(0, 0, 0),
-      Velocity(0, 0, 0),
-      VelocityVar(0, 0, 0),
-      Life(1.0f),
-      LifeVar(0.0f),
-      Mass(1.0f),
-      MassVar(0.0f),
-      Radius(1.0f),
-      RadiusVar(0.0f),
-      DRadius(0.0f),
-      DRadiusVar(0.0f),
-      Drag(0.0f),
-      DragVar(0.0f),
-      Damp(1.0f),
-      DampVar(0.0f),
-      SpewRate(0.0f),
-      SpewTimeLimit(0.0f),
-      Gravity(-9.8f),
-      Height(0.0f),
-      Intensity(1.0f),
-      Color{255, 255, 255, 255},
-      DAlpha(0),
-      DAlphaVar(0),
-      DRotation(0),
-      DRotationVar(0),
-      TexFrameStart(0),
-      TexFrameEnd(0),
-      InitialBlast(0),
-      BirthFlags(0),
-      m_SpawnHook(nullptr) {}
+ovBirthRule::ovBirthRule() : m_SpawnHook(nullptr) {}
 
 // The draws come in a fixed order: velocity x, y, z, mass, life, drag, damping, the frame
 // (unless cycling), radius, position x, y, z, radius change, alpha change, rotation change.
@@ -139,46 +106,4 @@ void ovBirthRule::DeclareFields(datParser& parser) {
     parser.AddItem(datParser::ItemFloat, "Intensity", &Intensity);
     // The four colour bytes as one integer.
     parser.AddItem(datParser::ItemInt32, "Color", Color);
-}
-
-void ovBirthRule::AddWidgets(bkBank* bank) {
-    ovNode::AddWidgets(bank);
-    bank->AddVectorSlider("Position", &Position, -10000.0f, 10000.0f, 0.1f);
-    bank->AddVectorSlider("Position Var", &PositionVar, 0.0f, 10000.0f, 0.1f);
-    bank->AddVectorSlider("Velocity", &Velocity, -10000.0f, 10000.0f, 0.1f);
-    bank->AddVectorSlider("Velocity Var", &VelocityVar, 0.0f, 10000.0f, 0.1f);
-    bank->AddSlider("Life", &Life, 0.0f, 10000.0f, 0.1f);
-    bank->AddSlider("Life Var", &LifeVar, 0.0f, 10000.0f, 0.1f);
-    bank->AddSlider("Mass", &Mass, 0.0f, 10000.0f, 0.01f);
-    bank->AddSlider("Mass Var", &MassVar, 0.0f, 10000.0f, 0.01f);
-    bank->AddSlider("Radius", &Radius, 0.0f, 10000.0f, 0.01f);
-    bank->AddSlider("Radius Var", &RadiusVar, 0.0f, 10000.0f, 0.01f);
-    bank->AddSlider("DRadius", &DRadius, 0.0f, 10.0f, 0.001f);
-    bank->AddSlider("DRadius Var", &DRadiusVar, 0.0f, 10.0f, 0.001f);
-    bank->AddSlider("DAlpha", &DAlpha, -64, 64, 1.0f);
-    bank->AddSlider("DAlpha Var", &DAlphaVar, 0, 64, 1.0f);
-    bank->AddSlider("DRotation", &DRotation, -64, 64, 1.0f);
-    bank->AddSlider("DRotation Var", &DRotationVar, 0, 64, 1.0f);
-    bank->AddSlider("Drag", &Drag, 0.0f, 10000.0f, 0.01f);
-    bank->AddSlider("Drag Var", &DragVar, 0.0f, 10000.0f, 0.01f);
-    bank->AddSlider("Damp", &Damp, 0.0f, 1.0f, 0.01f);
-    bank->AddSlider("Damp Var", &DampVar, 0.0f, 1.0f, 0.01f);
-    bank->AddSlider("Initial Blast", &InitialBlast, 0, 100, 1.0f);
-    bank->AddSlider("SpewRate", &SpewRate, 0.0f, 1000.0f, 0.1f);
-    bank->AddSlider("SpewTimeLimit", &SpewTimeLimit, 0.0f, 15.0f, 1.0f);
-    bank->AddSlider("Gravity", &Gravity, -30.0f, 30.0f, 0.1f);
-    bank->AddSlider("Height", &Height, -10000.0f, 10000.0f, 0.1f);
-    const char* channels[] = {"Red", "Green", "Blue", "Alpha"};
-    for (int i = 0; i < 4; ++i) {
-        bank->AddSlider(channels[i], &Color[i], uint8_t(0), uint8_t(255), 1.0f);
-    }
-    bank->AddSlider("Intensity", &Intensity, 0.0f, 1.0f, 0.1f);
-    bank->AddSlider("TexFrameStart", &TexFrameStart, 0, 64, 1.0f);
-    bank->AddSlider("TexFrameEnd", &TexFrameEnd, 0, 64, 1.0f);
-    uint32_t* flags = reinterpret_cast<uint32_t*>(&BirthFlags);
-    bank->AddToggle("Stationary", flags, Stationary);
-    bank->AddToggle("Bounces", flags, Bounces);
-    bank->AddToggle("Splashes", flags, Splashes);
-    bank->AddToggle("CycleFrames", flags, CycleFrames);
-    bank->AddToggle("Shadow", flags, Shadow);
 }

@@ -9,10 +9,42 @@
 
 class TokenReader;
 
+// A value read from a file that its slider and its users can take: finite and within min to
+// max. Otherwise the error names the file, the field and the range.
+bool ovValueInRange(const char* file, const char* field, float value, double min, double max);
+bool ovValueInRange(const char* file, const char* field, int value, int min, int max);
+// Each component so.
+bool ovValueInRange(const char* file, const char* field, const Vector3& value, double min,
+                    double max);
+
+// The tuning values of a birth rule, apart from its node, so that a refused load can put the
+// earlier values back. Each value with a "Var" partner is varied by (r - 0.5) times that
+// partner, r uniform in [0, 1).
+struct ovBirthValues {
+    Vector3 Position{0, 0, 0}, PositionVar{0, 0, 0};
+    Vector3 Velocity{0, 0, 0}, VelocityVar{0, 0, 0};
+    float Life = 1.0f, LifeVar = 0.0f;
+    float Mass = 1.0f, MassVar = 0.0f;
+    float Radius = 1.0f, RadiusVar = 0.0f;
+    float DRadius = 0.0f, DRadiusVar = 0.0f;
+    float Drag = 0.0f, DragVar = 0.0f;
+    float Damp = 1.0f, DampVar = 0.0f;
+    float SpewRate = 0.0f;
+    float SpewTimeLimit = 0.0f;  // seconds of spewing after a reset; 0 spews for ever
+    float Gravity = -9.8f;
+    float Height = 0.0f;  // the ground that particles bounce or splash on
+    float Intensity = 1.0f;
+    uint8_t Color[4] = {255, 255, 255, 255};  // red, green, blue, alpha
+    int32_t DAlpha = 0, DAlphaVar = 0;
+    int32_t DRotation = 0, DRotationVar = 0;
+    int32_t TexFrameStart = 0, TexFrameEnd = 0;
+    int32_t InitialBlast = 0;
+    int32_t BirthFlags = 0;
+};
+
 // The tunable description of one kind of particle burst: where particles start, how fast,
-// how long they live, their size, colour and texture frames. Each value with a "Var" partner
-// is varied by (r - 0.5) times that partner, r uniform in [0, 1).
-class ovBirthRule : public ovNode {
+// how long they live, their size, colour and texture frames.
+class ovBirthRule : public ovNode, public ovBirthValues {
 public:
     // BirthFlags bits.
     static constexpr uint32_t Stationary = 0x1;
@@ -34,30 +66,18 @@ public:
     void WriteText(TokenReader* writer, int indent);
     void ReadText(TokenReader* reader);
 
+    // Every value within its slider's range; otherwise false after the first one outside is
+    // named, with the file. A rule read from a file is checked before anything shows or
+    // writes it.
+    bool ValuesInRange(const char* file);
+
+    // A file with a value outside its range is refused and leaves the rule as it was.
+    bool Load() override;
     void DeclareFields(datParser& parser) override;
     void AddWidgets(bkBank* bank) override;
     const char* ClassName() override { return "ovBirthRule"; }
     const char* Directory() override { return "tune/effects"; }
 
-    Vector3 Position, PositionVar;
-    Vector3 Velocity, VelocityVar;
-    float Life, LifeVar;
-    float Mass, MassVar;
-    float Radius, RadiusVar;
-    float DRadius, DRadiusVar;
-    float Drag, DragVar;
-    float Damp, DampVar;
-    float SpewRate;
-    float SpewTimeLimit;  // seconds of spewing after a reset; 0 spews for ever
-    float Gravity;
-    float Height;  // the ground that particles bounce or splash on
-    float Intensity;
-    uint8_t Color[4];  // red, green, blue, alpha
-    int32_t DAlpha, DAlphaVar;
-    int32_t DRotation, DRotationVar;
-    int32_t TexFrameStart, TexFrameEnd;
-    int32_t InitialBlast;
-    int32_t BirthFlags;
     SpawnHook m_SpawnHook;
 };
 

@@ -37,9 +37,12 @@ void ListFields(ovBirthRule& r, TextField fields[24]) {
 
 }  // namespace
 
+// The block reads back as it was written, whatever the rest of the writer's file holds.
 void ovBirthRule::WriteText(TokenReader* writer, int indent) {
     TextField fields[24];
     ListFields(*this, fields);
+    bool exact = writer->GetExactFloats();
+    writer->SetExactFloats(true);
     writer->PutString("BirthRule {\n");
     for (const TextField& f : fields) {
         writer->Printf("%*s%s ", indent, "", f.m_Name);
@@ -57,6 +60,7 @@ void ovBirthRule::WriteText(TokenReader* writer, int indent) {
         writer->PutString("\n");
     }
     writer->Printf("%*s}", indent, "");
+    writer->SetExactFloats(exact);
 }
 
 // The labels are skipped, not compared: the block is known by its place in the file.

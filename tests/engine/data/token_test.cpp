@@ -463,6 +463,53 @@ TEST(Tokenizer, RoundTripTextAndBinary) {
     }
 }
 
+// Exact: "%f" where it keeps the value, otherwise digits enough that the float reads back the
+// same. Plain: always "%f", as formats of six decimals hold it.
+TEST(Tokenizer, ExactTextFloatsReadBackAsWritten) {
+    struct Case {
+        float m_Value;
+        const char* m_Text;  // null: any text that reads back
+    } cases[] = {
+        {1.5f, "1.500000 "},  {0.1f, "0.100000 "},  {-9.8f, "-9.800000 "},
+        {FLT_MAX, nullptr},   {1e-7f, "1.00000001e-07 "}, {0.123456789f, "0.123456791 "},
+        {1e-45f, nullptr},    {-FLT_MIN, nullptr},  {1234.56789f, nullptr},
+        {3.14159274f, nullptr},
+    };
+    ScratchDir scratch;
+    std::string path = scratch.Path("floats.a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Value);
+        Stream* stream = StreamCreate(path.c_str());
+        ASSERT_NE(stream, nullptr);
+        TokenReader writer(path.c_str(), stream);
+        EXPECT_TRUE(writer.PutFloat(c.m_Value));
+        writer.SetExactFloats(true);
+        EXPECT_TRUE(writer.PutFloat(c.m_Value));
+        EXPECT_TRUE(writer.PutVector3(Vector3{c.m_Value, 0.5f, -c.m_Value}));
+        StreamClose(stream);
+        std::string text = ReadWholeFile(path);
+        char plain[64];
+        snprintf(plain, sizeof(plain), "%f ", c.m_Value);
+        EXPECT_EQ(text.substr(0, strlen(plain)), plain);
+        std::string exact = text.substr(strlen(plain));
+        if (c.m_Text) {
+            EXPECT_EQ(exact.substr(0, strlen(c.m_Text)), c.m_Text);
+        }
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 2) << text;
+        stream = StreamOpen(path.c_str());
+        ASSERT_NE(stream, nullptr);
+        TokenReader reader(path.c_str(), stream);
+        reader.GetFloat();
+        EXPECT_EQ(reader.GetFloat(), c.m_Value) << text;
+        Vector3 v;
+        reader.GetVector3(v);
+        EXPECT_EQ(v.x, c.m_Value) << text;
+        EXPECT_EQ(v.y, 0.5f);
+        EXPECT_EQ(v.z, -c.m_Value) << text;
+        StreamClose(stream);
+    }
+}
+
 namespace {
 
 // Fatal children read the file named after their flag, as "t.txt".

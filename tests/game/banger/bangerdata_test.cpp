@@ -132,10 +132,19 @@ TEST_F(BangerData, SavedRecordReadsBackEqual) {
     d->BirthRule.InitialBlast = 44;
     d->GlowOffset[1] = Vector3(2.0f, -3.0f, 0.125f);
     d->CollisionType = 0x44;
+    // Values that six decimals would lose.
+    d->Friction = 0.123456789f;
+    d->CG.y = 1e-30f;
+    d->BirthRule.DRadius = 1e-7f;
     ASSERT_TRUE(d->Save());
     qvBangerData again;
     again.SetName("crate");
     ASSERT_TRUE(again.Load());
+    EXPECT_EQ(0.123456789f, again.Friction);
+    EXPECT_EQ(1e-30f, again.CG.y);
+    EXPECT_EQ(1e-7f, again.BirthRule.DRadius);
+    t.Friction = 0.123456789f;
+    t.CG.y = 1e-30f;
     t.Mass = 12.5f;
     t.InitialBlast = 44;
     t.Glows[1] = Vector3(2.0f, -3.0f, 0.125f);
@@ -174,7 +183,7 @@ TEST_F(BangerData, RefusedFileLeavesNoTraceInTheTable) {
     Write("bad", bad);
     ConsoleCapture console;
     EXPECT_EQ(-1, m_Manager->Lookup("bad"));
-    EXPECT_NE(std::string::npos, console.Take().find("holds a size, mass or surface value"));
+    EXPECT_NE(std::string::npos, console.Take().find("bad.qvBangerData: Mass 0 is outside"));
     Tuning good;
     good.Tail = false;
     qvBangerData* d = Load("good", good);
@@ -183,22 +192,65 @@ TEST_F(BangerData, RefusedFileLeavesNoTraceInTheTable) {
     ExpectRecord(good, *d);
 }
 
-TEST_F(BangerData, ValuesNoPropCanHaveAreRefused) {
+// The bank's "Load" reads a live record again: a file refused then leaves it as it was.
+TEST_F(BangerData, ARefusedReloadLeavesTheRecordAsItWas) {
+    Tuning t;
+    qvBangerData* d = Load("crate", t);
+    ASSERT_TRUE(d);
+    Tuning spoilt;
+    spoilt.Mass = NAN;
+    spoilt.Glows = {{1.0f, 1.0f, 1.0f}};
+    spoilt.InitialBlast = 500;
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        if (binary) {
+            WriteBinary("crate", spoilt);
+        } else {
+            spoilt.Mass = 60.0f;
+            Write("crate", spoilt);
+        }
+        ConsoleCapture console;
+        EXPECT_FALSE(d->Load());
+        ExpectRecord(t, *d);
+    }
+}
+
+// Values no arithmetic can use, and values the bank's sliders or the level's part tables
+// cannot take: refused by name, not left to end the program later.
+TEST_F(BangerData, ValuesNoPropOrBankCanTakeAreRefusedByFieldAndRange) {
     const float inf = INFINITY;
     struct Case {
         const char* m_Name;
+        const char* m_Message;
         void (*m_Spoil)(Tuning&, float);
     } cases[] = {
-        {"nanmass", [](Tuning& t, float) { t.Mass = NAN; }},
-        {"negativemass", [](Tuning& t, float) { t.Mass = -1.0f; }},
-        {"infsize", [](Tuning& t, float v) { t.Size.y = v; }},
-        {"negativesize", [](Tuning& t, float) { t.Size.x = -0.5f; }},
-        {"infcg", [](Tuning& t, float v) { t.CG.z = -v; }},
-        {"nanglow", [](Tuning& t, float) { t.Glows[1].x = NAN; }},
-        {"infelasticity", [](Tuning& t, float v) { t.Elasticity = v; }},
-        {"nanfriction", [](Tuning& t, float) { t.Friction = NAN; }},
-        {"inflimit", [](Tuning& t, float v) { t.ImpulseLimit2 = v; }},
-        {"negativeradius", [](Tuning& t, float) { t.YRadius = -0.1f; }},
+        {"nanmass", "Mass (not finite) is outside", [](Tuning& t, float) { t.Mass = NAN; }},
+        {"negativemass", "Mass -1 is outside", [](Tuning& t, float) { t.Mass = -1.0f; }},
+        {"tinymass", "Mass 9.9999461e-41 is outside 1.17549e-38 to",
+         [](Tuning& t, float) { t.Mass = 1e-40f; }},
+        {"infsize", "Size (not finite)", [](Tuning& t, float v) { t.Size.y = v; }},
+        {"negativesize", "Size -0.5 is outside 0 to 150",
+         [](Tuning& t, float) { t.Size.x = -0.5f; }},
+        {"widesize", "Size 150.000015 is outside 0 to 150",
+         [](Tuning& t, float) { t.Size.z = std::nextafter(150.0f, 200.0f); }},
+        {"infcg", "CG (not finite)", [](Tuning& t, float v) { t.CG.z = -v; }},
+        {"nanglow", "GlowOffset (not finite)", [](Tuning& t, float) { t.Glows[1].x = NAN; }},
+        {"infelasticity", "Elasticity (not finite)", [](Tuning& t, float v) { t.Elasticity = v; }},
+        {"springy", "Elasticity 5.5 is outside 0 to 5",
+         [](Tuning& t, float) { t.Elasticity = 5.5f; }},
+        {"nanfriction", "Friction (not finite)", [](Tuning& t, float) { t.Friction = NAN; }},
+        {"inflimit", "ImpulseLimit2 (not finite)", [](Tuning& t, float v) { t.ImpulseLimit2 = v; }},
+        {"negativelimit", "ImpulseLimit2 -1 is outside 0 to",
+         [](Tuning& t, float) { t.ImpulseLimit2 = -1.0f; }},
+        {"negativeradius", "YRadius -0.1", [](Tuning& t, float) { t.YRadius = -0.1f; }},
+        {"wideradius", "YRadius 101 is outside 0 to 100",
+         [](Tuning& t, float) { t.YRadius = 101.0f; }},
+        {"collider", "ColliderId 10001 is outside -10000 to 10000",
+         [](Tuning& t, float) { t.ColliderId = 10001; }},
+        {"manyparts", "NumParts 100 is outside 0 to 99",
+         [](Tuning& t, float) { t.NumParts = 100; }},
+        {"blast", "InitialBlast 101 is outside 0 to 100",
+         [](Tuning& t, float) { t.InitialBlast = 101; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -208,7 +260,8 @@ TEST_F(BangerData, ValuesNoPropCanHaveAreRefused) {
         WriteBinary(c.m_Name, t);
         ConsoleCapture console;
         EXPECT_EQ(-1, m_Manager->Lookup(c.m_Name));
-        EXPECT_NE(std::string::npos, console.Take().find(c.m_Name));
+        EXPECT_NE(std::string::npos,
+                  console.Take().find(std::string(c.m_Name) + ".qvBangerData: " + c.m_Message));
     }
     EXPECT_EQ(0, m_Manager->NumEntries);
 }
@@ -395,12 +448,20 @@ public:
     std::map<std::string, void*> m_Objects;
 };
 
-TEST_F(BangerData, RecordBankListsItsWidgetsAndKeepsTheTextureNumber) {
+// Textures are numbered 1 to 10 but the slider runs 0 to 9: the bank starts from none, also
+// for a record that Save wrote with texture 10.
+TEST_F(BangerData, RecordBankListsItsWidgetsAndStartsWithoutATexture) {
     Tuning t;
+    t.TexNumber = 10;
     qvBangerData* d = Load("crate", t);
     ASSERT_TRUE(d);
+    ASSERT_TRUE(d->Save());
+    qvBangerData saved;
+    saved.SetName("crate");
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(10, saved.TexNumber);
     TitledBank bank;
-    d->AddWidgets(&bank);
+    saved.AddWidgets(&bank);
     std::vector<std::string> titles = bank.Titles();
     const std::vector<std::string> head = {
         "crate.qvBangerData", "Save", "Load", "crate", "Mass", "Size X", "Size Y", "Size Z",
@@ -408,12 +469,7 @@ TEST_F(BangerData, RecordBankListsItsWidgetsAndKeepsTheTextureNumber) {
         "Don't Light Object", "CollisionPrim", "ColliderId", "Birth Rule"};
     ASSERT_GE(titles.size(), head.size());
     EXPECT_EQ(head, std::vector<std::string>(titles.begin(), titles.begin() + head.size()));
-    EXPECT_EQ(t.TexNumber, d->TexNumber);
-    ASSERT_TRUE(d->Save());
-    qvBangerData again;
-    again.SetName("crate");
-    ASSERT_TRUE(again.Load());
-    EXPECT_EQ(t.TexNumber, again.TexNumber);
+    EXPECT_EQ(0, saved.TexNumber);
 }
 
 // The shared "CollisionPrim" slider changes the record's code but not its bound: resizing

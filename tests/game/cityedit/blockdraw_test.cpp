@@ -13,6 +13,7 @@
 
 #include "tests/engine/devcam/recorder.h"
 #include "tests/engine/gfx/pipefixture.h"
+#include "tests/game/cityedit/blockeditorvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ protected:
     void TearDown() override {
         m_Editor->SetEditedBlock(nullptr, 0);
         m_Editor.reset();
-        bkManager::DeleteInstance();
+        DeleteBankManagerIntoScratch();
         FakePipeline::TearDown();
     }
 

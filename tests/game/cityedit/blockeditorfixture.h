@@ -181,11 +181,7 @@ protected:
         m_Editor.reset();
         // The shared values a test moved are not the next test's start.
         ResetBlockEditorValues();
-        // The manager writes its layout when it goes: into the scratch folder, not the working
-        // directory.
-        bkManager::SetConfigPrefix("scratch\\");
-        bkManager::DeleteInstance();
-        bkManager::SetConfigPrefix(nullptr);
+        DeleteBankManagerIntoScratch();
         FakePipeline::TearDown();
     }
 

@@ -1,6 +1,8 @@
 #ifndef TESTS_GAME_CITYEDIT_BLOCKEDITORVALUES_H
 #define TESTS_GAME_CITYEDIT_BLOCKEDITORVALUES_H
 
+#include <windows.h>
+
 #include "bank/bkmgr.h"
 #include "bank/gfxbank.h"
 #include "cityedit/block.h"
@@ -60,6 +62,15 @@ inline void MouseAt(const Vector3& point) {
     inpMouseY = int32_t(std::lround(screen.y));
 }
 
+// The manager writes its layout when it goes: into the scratch folders, whose parent a short
+// prefix can name, not the working directory.
+inline void DeleteBankManagerIntoScratch() {
+    CreateDirectoryA("scratch", nullptr);
+    bkManager::SetConfigPrefix("scratch\\");
+    bkManager::DeleteInstance();
+    bkManager::SetConfigPrefix(nullptr);
+}
+
 // An in-window bank manager for the editor's banks, and the editor's values at their start,
 // while it lives.
 class BlockEditorBanks {
@@ -70,7 +81,7 @@ public:
         bkManager::CreateInstance(gfxBankManager::Create);
     }
     ~BlockEditorBanks() {
-        bkManager::DeleteInstance();
+        DeleteBankManagerIntoScratch();
         ResetBlockEditorValues();
         ClearBlockInput();
     }

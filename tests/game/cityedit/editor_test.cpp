@@ -3,6 +3,7 @@
 #include "bank/bank.h"
 #include "bank/gfxbank.h"
 #include "city/psdl.h"
+#include "tests/game/cityedit/blockeditorvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -63,5 +64,5 @@ TEST(EditorState, MainMenuHoldsItsWidgetsInOrder) {
                           "Ruler Distance", "Picked Room", "Select Picked", "SDL ID", "Warp Room",
                           "Physics Mode", "Save Block Data", "Load Block Data",
                           "Make Drivable City"}));
-    bkManager::DeleteInstance();
+    DeleteBankManagerIntoScratch();
 }

@@ -178,6 +178,75 @@ TEST_F(BirthRuleFiles, TheParameterTreeHoldsAllThirtyFields) {
     EXPECT_EQ(TreeOnlyFields(loaded), TreeOnlyFields(saved));
 }
 
+// A value the rule's bank cannot show is refused by file, field and range, and the rule keeps
+// what it held; what lies inside loads.
+TEST_F(BirthRuleFiles, ValuesOutsideTheirSlidersAreRefusedAndTheRuleIsKept) {
+    struct Case {
+        const char* m_Fields;
+        const char* m_Message;  // empty: loads
+    } cases[] = {
+        {"Damp 2", "r.ovBirthRule: Damp 2 is outside 0 to 1"},
+        {"Intensity 1e39", "r.ovBirthRule: Intensity (not finite) is outside 0 to 1"},
+        {"Life -1e39", "r.ovBirthRule: Life (not finite) is outside 0 to 10000"},
+        {"Gravity -30.5", "r.ovBirthRule: Gravity -30.5 is outside -30 to 30"},
+        {"PositionVar 0 -0.5 0", "r.ovBirthRule: PositionVar -0.5 is outside 0 to 10000"},
+        {"DAlpha 65", "r.ovBirthRule: DAlpha 65 is outside -64 to 64"},
+        {"TexFrameEnd -1", "r.ovBirthRule: TexFrameEnd -1 is outside 0 to 64"},
+        {"Damp 1 Gravity 30 DAlpha -64 Height -10000", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Fields);
+        WriteWholeFile(m_Scratch.Path("tune\\effects\\r.ovBirthRule"),
+                       std::string("type: a\novBirthRule {\n  ") + c.m_Fields + "\n}\n");
+        ovBirthRule rule;
+        rule.SetName("r");
+        FillAll(rule);
+        ovBirthRule before;
+        FillAll(before);
+        m_Console.Take();
+        bool loads = *c.m_Message == 0;
+        EXPECT_EQ(loads, rule.Load());
+        if (!loads) {
+            EXPECT_NE(m_Console.Take().find(c.m_Message), std::string::npos);
+            EXPECT_EQ(TextFields(rule), TextFields(before));
+            EXPECT_EQ(TreeOnlyFields(rule), TreeOnlyFields(before));
+        }
+    }
+}
+
+// Values that six decimals would lose or round to zero are written so that they read back.
+TEST_F(BirthRuleFiles, TinyAndLongValuesReadBackExactly) {
+    ovBirthRule written;
+    written.SetName("fine");
+    FillAll(written);
+    written.Mass = 1e-7f;
+    written.LifeVar = 0.123456789f;
+    written.Position.x = 1234.56789f;
+    written.DRadius = 1e-30f;
+    written.Damp = 1e-45f;
+    auto expectSame = [](const ovBirthRule& a, const ovBirthRule& b) {
+        EXPECT_EQ(a.Mass, b.Mass);
+        EXPECT_EQ(a.LifeVar, b.LifeVar);
+        EXPECT_EQ(a.Position.x, b.Position.x);
+        EXPECT_EQ(a.DRadius, b.DRadius);
+        EXPECT_EQ(a.Damp, b.Damp);
+        EXPECT_EQ(TextFields(a), TextFields(b));
+        EXPECT_EQ(TreeOnlyFields(a), TreeOnlyFields(b));
+    };
+    ASSERT_TRUE(written.Save());
+    ovBirthRule loaded;
+    loaded.SetName("fine");
+    ASSERT_TRUE(loaded.Load());
+    expectSame(written, loaded);
+
+    ovBirthRule read;
+    FillAll(read);
+    read.LifeVar = written.LifeVar;
+    read.Damp = written.Damp;
+    ReadBlock(read, WriteBlock(written, 2) + "\nnext");
+    expectSame(written, read);
+}
+
 TEST(BirthRule, StartsWithItsDefaults) {
     ovBirthRule r;
     EXPECT_EQ(TextFields(r), "0 0 0|0 0 0|0 0 0|0 0 0|1 1 0 1 0 0 0 0 0|0 0 0 0 0|0 0 -9.8|0 0 0");
