@@ -1,6 +1,9 @@
 // A birth rule's parameter tree and the spawning of one particle from it.
 #include "effects/birthrule.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #include "data/parser.h"
 #include "gfx/pipeline.h"
 #include "vector/random.h"
@@ -32,9 +35,9 @@ void ovBirthRule::Spawn(ParticleRecord& p, ParticleSprite& s) {
     s.m_Flags = uint8_t(BirthFlags);
     p.m_Velocity = Varied(Velocity, VelocityVar);
     // A mass of zero or less would give an infinite or negative inverse and NaN velocities;
-    // such a particle is moved by gravity alone.
+    // such a particle is moved by gravity alone. The tiniest masses keep a finite inverse.
     float mass = Varied(Mass, MassVar);
-    p.m_InvMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    p.m_InvMass = mass > 0.0f ? std::min(1.0f / mass, FLT_MAX) : 0.0f;
     p.m_Life = Varied(Life, LifeVar);
     if (gfxUseSoftware) {
         p.m_Life *= SoftwareLifeScale;

@@ -2,6 +2,7 @@
 // motion, colour, rotation, size, ground contact and frame.
 #include "effects/ptx.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/timemgr.h"
@@ -64,10 +65,12 @@ void ovParticles::Update() {
         }
 
         Vector3 w = p.m_Velocity + m_Wind;
-        float k = -w.Mag() * p.m_Drag * p.m_InvMass;
-        p.m_Velocity.x += w.x * k * dt;
-        p.m_Velocity.y += (w.y * k + p.m_Gravity) * dt;
-        p.m_Velocity.z += w.z * k * dt;
+        // A drag that would more than stop the particle in the wind within the frame stops it
+        // there: a light particle keeps a finite velocity instead of swinging ever wider.
+        const float k = std::max(-w.Mag() * p.m_Drag * p.m_InvMass * dt, -1.0f);
+        p.m_Velocity.x += w.x * k;
+        p.m_Velocity.y += w.y * k + p.m_Gravity * dt;
+        p.m_Velocity.z += w.z * k;
         s.m_Position.AddScaled(p.m_Velocity, dt);
 
         if (p.m_DAlpha != 0 && p.m_Alpha > 0) {

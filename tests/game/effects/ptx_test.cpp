@@ -83,6 +83,9 @@ TEST_F(Particles, OneFrameMovesUnderGravityDragAndWind) {
          Vector3(3 - 10.0f / 60, -0.163333f, 4 - 7.5f / 60)},
         {Vector3(3, 0, 4), Vector3(1, 0, -1), 0.5f, 2.0f,
          Vector3(3 - 5.0f / 60, -0.163333f, 4 - 3.75f / 60)},
+        // A drag that would take more than w in the frame stops the particle in the wind.
+        {Vector3(3, 0, 4), Vector3(1, 0, -1), 50.0f, 0.01f, Vector3(-1, -0.163333f, 1)},
+        {Vector3(3, 0, 4), Vector3(1, 0, -1), 0.5f, 1e-45f, Vector3(-1, -0.163333f, 1)},
     };
     for (const Case& c : cases) {
         m_Rule.Gravity = -9.8f;
