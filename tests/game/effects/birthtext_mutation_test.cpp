@@ -75,8 +75,10 @@ const char* const Seeds[] = {
 
 bool ReadMutant(int index, std::string&) {
     static const std::vector<std::string> seeds(std::begin(Seeds), std::end(Seeds));
-    WriteWholeFile("rule.txt", Mutant(seeds, index));
-    Stream* stream = StreamOpen("rule.txt");
+    static const ScratchDir scratch;
+    const std::string path = scratch.Path("rule.txt");
+    WriteWholeFile(path, Mutant(seeds, index));
+    Stream* stream = StreamOpen(path.c_str());
     if (!stream) {
         return true;
     }
