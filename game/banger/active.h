@@ -63,9 +63,8 @@ private:
     ovParticles m_Particles;
     // Where a stationary burst spawns: the body's position at the hit.
     Matrix34 m_BurstOrigin;
-    // When the body was attached, in the manager's frames and attach order.
+    // The manager's frame in which the body was attached.
     uint32_t m_AttachFrame = 0;
-    uint32_t m_AttachOrder = 0;
 };
 
 // The 32 active props: handed out when a banger is hit, simulated or declared to the physics
@@ -81,8 +80,8 @@ public:
 
     // The body driving the instance, from its owner byte; none when that slot drives another.
     qvBangerActive* GetActive(const qvBangerInstance* instance);
-    // A body for the instance: a free one, else the longest attached one not attached this
-    // frame and not keep; none when there is none.
+    // A body for the instance: a free one, else the first of the list not attached this frame
+    // and not keep; none when there is none.
     qvBangerActive* Attach(qvBangerInstance* instance, const qvBangerActive* keep = nullptr);
     // Back into the free part: the last in-use entry takes its list position.
     void Remove(qvBangerActive* active);
@@ -107,7 +106,6 @@ private:
     qvBangerActive* m_List[MaxActive];
     qvBangerActive m_Active[MaxActive];
     uint32_t m_Frame = 0;
-    uint32_t m_AttachCount = 0;
 };
 
 #endif

@@ -47,20 +47,17 @@ qvBangerActive* qvBangerActiveManager::GetActive(const qvBangerInstance* instanc
     return active->m_Target == instance ? active : nullptr;
 }
 
-// The longest attached body, so that bodies taken in one burst (a shatter's parts) never
-// take each other's; none attached this frame, and never the caller's own.
+// The first body of the list, passing over those attached this frame, so that bodies taken in
+// one burst (a shatter's parts, or both sides of one impact) never take each other's, and the
+// caller's own.
 qvBangerActive* qvBangerActiveManager::ChooseSteal(const qvBangerActive* keep) const {
-    qvBangerActive* chosen = nullptr;
     for (int i = 0; i < m_Count; ++i) {
         qvBangerActive* active = m_List[i];
-        if (active == keep || active->m_AttachFrame == m_Frame) {
-            continue;
-        }
-        if (!chosen || active->m_AttachOrder < chosen->m_AttachOrder) {
-            chosen = active;
+        if (active != keep && active->m_AttachFrame != m_Frame) {
+            return active;
         }
     }
-    return chosen;
+    return nullptr;
 }
 
 qvBangerActive* qvBangerActiveManager::Attach(qvBangerInstance* instance,
@@ -82,7 +79,6 @@ qvBangerActive* qvBangerActiveManager::Attach(qvBangerInstance* instance,
         active = m_List[m_Count++];
     }
     active->m_AttachFrame = m_Frame;
-    active->m_AttachOrder = ++m_AttachCount;
     active->Attach(instance);
     return active;
 }

@@ -71,32 +71,40 @@ TEST_F(ActiveTest, ListKeepsInUseEntriesFirst) {
     EXPECT_EQ(BangerErrors()[0], "Banger's already attached");
 }
 
-// A full pool takes the longest-attached body, but never one attached this frame: the parts
-// of one break take no body from each other.
-TEST_F(ActiveTest, FullPoolTakesTheOldestBodyFromAnEarlierFrame) {
+// A full pool takes the first body of the list, but never one attached this frame nor the
+// caller's own: the parts of one break take no body from each other or from the banger.
+TEST_F(ActiveTest, FullPoolTakesTheFirstBodyFromAnEarlierFrame) {
     std::vector<qvBangerInstance*> crates = Crates(35);
     for (int i = 0; i < qvBangerActiveManager::MaxActive; ++i) {
         ASSERT_TRUE(m_Active->Attach(crates[size_t(i)]));
     }
     EXPECT_EQ(m_Active->Attach(crates[32]), nullptr) << "every body was attached this frame";
 
+    // The first body lets go: the last one moves to the head of the list, and the freed one
+    // drives a new crate.
     m_Active->Update();
     m_Physics->Reset();
-    qvBangerInstance* oldest = m_Active->GetListEntry(0)->GetTarget();
-    EXPECT_EQ(oldest, crates[0]);
-    qvBangerActive* taken = m_Active->Attach(crates[32]);
+    m_Active->GetListEntry(0)->Release();
+    EXPECT_EQ(m_Active->GetListEntry(0)->GetTarget(), crates[31]);
+    ASSERT_TRUE(m_Active->Attach(crates[32]));
+    EXPECT_EQ(m_Active->GetCount(), 32);
+
+    m_Active->Update();
+    m_Physics->Reset();
+    qvBangerActive* taken = m_Active->Attach(crates[33]);
     ASSERT_TRUE(taken);
     EXPECT_EQ(m_Active->GetCount(), 32);
-    EXPECT_TRUE(Undriven(oldest));
-    EXPECT_EQ(taken->GetTarget(), crates[32]);
+    EXPECT_EQ(m_Active->GetListEntry(0), taken);
+    EXPECT_TRUE(Undriven(crates[31])) << "the head of the list, though not the oldest";
+    EXPECT_FALSE(Undriven(crates[1]));
+    EXPECT_EQ(taken->GetTarget(), crates[33]);
 
-    qvBangerActive* keep = m_Active->GetActive(crates[1]);
-    qvBangerActive* next = m_Active->Attach(crates[33], keep);
+    qvBangerActive* keep = m_Active->GetListEntry(1);
+    qvBangerActive* next = m_Active->Attach(crates[34], keep);
     ASSERT_TRUE(next);
-    EXPECT_NE(next, keep);
-    EXPECT_NE(next, taken);
-    EXPECT_EQ(crates[1]->GetActive(), keep);
-    EXPECT_TRUE(Undriven(crates[2]));
+    EXPECT_EQ(m_Active->GetListEntry(2), next);
+    EXPECT_EQ(keep->GetTarget()->GetActive(), keep);
+    EXPECT_EQ(taken->GetTarget(), crates[33]);
 }
 
 // A body dropped for resting, falling or leaving the rooms lets go of its target, and an

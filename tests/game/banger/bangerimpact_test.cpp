@@ -350,10 +350,10 @@ TEST_F(ImpactTest, EmptyPoolLeavesTheBangerStanding) {
     EXPECT_EQ(vase->GetActive(), nullptr);
 }
 
-// With every body in use the parts take the longest-attached bodies of other bangers, never
-// each other's nor the breaking banger's own. Taking always the first body of the list, the
-// first part took the breaking banger's own body, let go at the end of the break, and the
-// second part took that same body from the first: one part was left without a body.
+// With every body in use the parts take the first bodies of the list that drive other bangers,
+// never each other's nor the breaking banger's own (here the head of the list). Taking always
+// the head, the first part took the breaking banger's own body, the second part took that
+// same body from the first, and the break let go of it at its end: no part kept a body.
 TEST_F(ImpactTest, ShatterUnderAFullPoolGivesEachPartItsOwnBody) {
     WriteShattering("vase", 2, {1, 2});
     qvBangerInstance* vase = Place("vase", Vector3(15, 0, 5));
