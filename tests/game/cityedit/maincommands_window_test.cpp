@@ -4,45 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#define DIRECTINPUT_VERSION 0x0700
-#include <dinput.h>
-
 #include "bank/dialogseam.h"
 #include "city/psdl.h"
 #include "cityedit/mainloop.h"
 #include "input/event.h"
 #include "input/input.h"
+#include "tests/support/realinput.h"
 
 namespace {
 
-void Pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// Lets the X server and Wine deliver what was sent, pumping all the while.
-void Settle() {
-    DWORD end = GetTickCount() + 200;
-    while (GetTickCount() < end) {
-        Pump();
-        Sleep(10);
-    }
-    Pump();
-}
-
 // "t" typed and let go, as into a dialog's name field.
 void TypeT() {
-    INPUT input[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        input[i].type = INPUT_KEYBOARD;
-        input[i].ki.wVk = 'T';
-        input[i].ki.wScan = WORD(MapVirtualKeyA('T', 0));
-        input[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
-    }
-    SendInput(2, input, sizeof(INPUT));
+    SendKey('T', false);
+    SendKey('T', true);
     Settle();
 }
 
