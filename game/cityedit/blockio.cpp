@@ -175,6 +175,13 @@ void LoadBlockData(const char* name, lvlPSDL* city) {
 }
 
 void BackupFile(const char* name) {
+    // Without a file to keep, the older backup may be all that is left of it (a save that failed
+    // after the rename): it stays until there is a file to take its place.
+    FILE* file = fopen(name, "rb");
+    if (!file) {
+        return;
+    }
+    fclose(file);
     std::string backup = std::string(name) + ".bak";
     remove(backup.c_str());
     rename(name, backup.c_str());

@@ -10,16 +10,8 @@
 #include "bank/bkwinmgr.h"
 #include "bank/bkwinwidget.h"
 #include "tests/support/console.h"
+#include "tests/support/realinput.h"
 #include "tests/support/scratch.h"
-
-// Handles every message queued for the test's thread, as the program's message pump would.
-inline void Pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 inline RECT WindowRect(HWND window) {
     RECT rect;

@@ -24,36 +24,10 @@
 #include "input/winproc.h"
 #include "rgl/rgl.h"
 #include "tests/support/console.h"
+#include "tests/support/realinput.h"
 #include "tests/support/scratch.h"
 
 namespace {
-
-void Pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// Lets the X server and Wine deliver what was sent, pumping all the while.
-void Settle(int milliseconds = 200) {
-    DWORD end = GetTickCount() + milliseconds;
-    while (GetTickCount() < end) {
-        Pump();
-        Sleep(10);
-    }
-    Pump();
-}
-
-void SendKey(WORD virtualKey, bool up) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = (WORD)MapVirtualKeyA(virtualKey, 0);
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof(input));
-}
 
 void SendMouse(DWORD flags) {
     INPUT input = {};

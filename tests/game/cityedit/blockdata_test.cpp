@@ -328,7 +328,7 @@ int FaultingEditor(int, char**) {
 }  // namespace
 
 // Case 1 with a block file named, case 2 with a block whose save faults too, case 3 over the
-// crash file of an earlier run.
+// crash file of an earlier run, case 4 as case 2 after a crash whose save faulted as well.
 TEST_CHILD(FaultInTheEditorsFrame) {
     ScratchDir scratch;
     CreateDirectoryA(scratch.Path("city").c_str(), nullptr);
@@ -346,10 +346,12 @@ TEST_CHILD(FaultInTheEditorsFrame) {
         strcpy(CurrentBlockFile, "mine");
     }
     if (ChildCase() >= 2) {
-        // The crash file of an earlier run, which no later crash loses.
-        WriteWholeFile(scratch.Path("CRASH.block"), "an earlier crash\n");
+        // The crash file of an earlier run, which no later crash loses; a crash whose save
+        // faulted has left it only as the backup.
+        const char* earlier = ChildCase() == 4 ? "CRASH.block.bak" : "CRASH.block";
+        WriteWholeFile(scratch.Path(earlier), "an earlier crash\n");
     }
-    if (ChildCase() == 2) {
+    if (ChildCase() == 2 || ChildCase() == 4) {
         GetRoomBlock(1) = reinterpret_cast<CityBlock*>(uintptr_t(16));
     }
     return ExceptMain(0, nullptr, FaultingEditor);
@@ -366,6 +368,7 @@ TEST(CrashSave, AFaultInTheEditorSavesTheBlocksAndEndsWithOne) {
         {"case=1", "mine.CRASH.block", "Unexpected program fault, saved data out to '"},
         {"case=2", nullptr, "Unexpected program fault, unable to save city block data (sorry!)"},
         {"case=3", "CRASH.block", "Unexpected program fault, saved data out to '"},
+        {"case=4", nullptr, "Unexpected program fault, unable to save city block data (sorry!)"},
     };
     const std::string folder = "scratch\\FaultInTheEditorsFrame\\";
     const std::string older = folder + "CRASH.block.bak";

@@ -341,7 +341,8 @@ TEST_F(Selection, TheSelectionIsSavedThroughItsDialogs) {
 }
 
 // Shift+F3 and Shift+F4: the room under the mouse is edited, with F3 in "Block Digitize" and
-// with F4 in "Block Assign"; over no block room nothing changes.
+// with F4 in "Block Assign"; over no block room nothing changes, whatever number was typed
+// into "Picked Room" before.
 TEST_F(Selection, PickAndEditTakesTheRoomUnderTheMouse) {
     struct Case {
         Vector3 m_Mouse;
@@ -360,6 +361,7 @@ TEST_F(Selection, PickAndEditTakesTheRoomUnderTheMouse) {
         SCOPED_TRACE(testing::Message() << "key " << c.m_Key << " at " << c.m_Mouse.x);
         CurrentRoom = -1;
         MouseMode = 1;
+        PickedRoom = 5000;
         MouseAt(c.m_Mouse);
         Feed(BlockFrameInput());
         PickAndEditRoom(&m_PickCity, m_Editor.get(), c.m_Key);
