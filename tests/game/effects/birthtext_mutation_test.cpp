@@ -220,6 +220,8 @@ bool ReadBlockMutant(int index, std::string& why) {
 const std::vector<std::string>& TreeSeeds() {
     static std::vector<std::string> seeds;
     if (seeds.empty()) {
+        // The rule is saved into the scratch asset root, which must stand first.
+        const ScratchDir& scratch = Scratch();
         ovBirthRule rule;
         rule.SetName("seed");
         rule.Position = Vector3(1.5f, -2.0f, 9999.5f);
@@ -234,7 +236,7 @@ const std::vector<std::string>& TreeSeeds() {
             datParser parser(rule.ClassName());
             rule.DeclareFields(parser);
             parser.Save(rule.Directory(), "seed", rule.ClassName(), binary);
-            seeds.push_back(ReadWholeFile(Scratch().Path("tune\\effects\\seed.ovBirthRule")));
+            seeds.push_back(ReadWholeFile(scratch.Path("tune\\effects\\seed.ovBirthRule")));
         }
     }
     return seeds;
@@ -243,6 +245,12 @@ const std::vector<std::string>& TreeSeeds() {
 // The random mutants, then every field at and just past each end of its range.
 bool LoadTreeMutant(int index, std::string& why) {
     const std::vector<EdgeValue>& edges = EdgeValues();
+    for (const std::string& seed : TreeSeeds()) {
+        if (seed.empty()) {
+            why = "a seed rule was not saved";
+            return false;
+        }
+    }
     bool edge = index >= Mutants;
     std::string file = edge ? EdgeFile(edges[index - Mutants]) : Mutant(TreeSeeds(), index);
     WriteWholeFile(Scratch().Path("tune\\effects\\m.ovBirthRule"), file);
