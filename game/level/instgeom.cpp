@@ -173,7 +173,8 @@ void lvlInstance::EndGeom() {
         for (const modStatic* model : sSets[i].m_Models) {
             // A packet naming a shader past the table would draw with memory beyond it; a set
             // of no variant draws without shaders.
-            if (model && variants > 0 && !model->CheckShaderIndices(sPackageName.c_str(), shaders, perVariant)) {
+            if (model && variants > 0 &&
+                !model->CheckShaderIndices(sPackageName.c_str(), shaders, perVariant)) {
                 FatalQuit("EndGeom: Malformed geometry in package '%s'", sPackageName.c_str());
             }
         }
