@@ -2,6 +2,7 @@
 #define BANGER_ACTIVE_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "effects/ptx.h"
 #include "node/node.h"
@@ -81,8 +82,9 @@ public:
     // The body driving the instance, from its owner byte; none when that slot drives another.
     qvBangerActive* GetActive(const qvBangerInstance* instance);
     // A body for the instance: a free one, else the first of the list not attached this frame
-    // and not keep; none when there is none.
-    qvBangerActive* Attach(qvBangerInstance* instance, const qvBangerActive* keep = nullptr);
+    // and not among keep; none when there is none.
+    qvBangerActive* Attach(qvBangerInstance* instance,
+                           std::initializer_list<const qvPhysEntity*> keep = {});
     // Back into the free part: the last in-use entry takes its list position.
     void Remove(qvBangerActive* active);
     // Drops bodies that rest, fell or left the rooms, then simulates or declares the rest.
@@ -96,7 +98,7 @@ public:
 
 private:
     // The body to take from its target when all are in use.
-    qvBangerActive* ChooseSteal(const qvBangerActive* keep) const;
+    qvBangerActive* ChooseSteal(std::initializer_list<const qvPhysEntity*> keep) const;
     bool Dropped(const qvBangerActive& active) const;
     void Dispatch(qvBangerActive& active);
 

@@ -7,6 +7,8 @@
 #include "data/printer.h"
 #include "phys/physmgr.h"
 
+#include <algorithm>
+
 qvBangerActiveManager* qvBangerActiveManager::sm_Instance = nullptr;
 
 namespace {
@@ -49,11 +51,13 @@ qvBangerActive* qvBangerActiveManager::GetActive(const qvBangerInstance* instanc
 
 // The first body of the list, passing over those attached this frame, so that bodies taken in
 // one burst (a shatter's parts, or both sides of one impact) never take each other's, and the
-// caller's own.
-qvBangerActive* qvBangerActiveManager::ChooseSteal(const qvBangerActive* keep) const {
+// caller's own: the bodies of the impact being answered, whatever frame they came in.
+qvBangerActive* qvBangerActiveManager::ChooseSteal(
+    std::initializer_list<const qvPhysEntity*> keep) const {
     for (int i = 0; i < m_Count; ++i) {
         qvBangerActive* active = m_List[i];
-        if (active != keep && active->m_AttachFrame != m_Frame) {
+        if (active->m_AttachFrame != m_Frame &&
+            std::find(keep.begin(), keep.end(), active) == keep.end()) {
             return active;
         }
     }
@@ -61,7 +65,7 @@ qvBangerActive* qvBangerActiveManager::ChooseSteal(const qvBangerActive* keep) c
 }
 
 qvBangerActive* qvBangerActiveManager::Attach(qvBangerInstance* instance,
-                                               const qvBangerActive* keep) {
+                                               std::initializer_list<const qvPhysEntity*> keep) {
     for (int i = 0; i < m_Count; ++i) {
         if (m_List[i]->m_Target == instance) {
             PrintError("Banger's already attached");

@@ -133,7 +133,7 @@ qvPhysEntity* qvBangerInstance::GetActive() {
     return manager ? manager->GetActive(this) : nullptr;
 }
 
-qvBangerActive* qvBangerInstance::AttachActive(const qvBangerActive* keep) {
+qvBangerActive* qvBangerInstance::AttachActive(std::initializer_list<const qvPhysEntity*> keep) {
     qvBangerActiveManager* manager = qvBangerActiveManager::GetInstance();
     if (!manager) {
         return nullptr;
@@ -148,8 +148,8 @@ qvBangerActive* qvBangerInstance::AttachActive(const qvBangerActive* keep) {
     return active;
 }
 
-qvPhysEntity* qvBangerInstance::AttachEntity() {
-    return AttachActive(nullptr);
+qvPhysEntity* qvBangerInstance::AttachEntity(const qvPhysEntity* keep) {
+    return AttachActive({keep});
 }
 
 const Vector3& qvBangerInstance::GetVelocity() {

@@ -2,6 +2,7 @@
 #define BANGER_BANGER_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "level/inst.h"
 #include "vector/matrix34.h"
@@ -55,10 +56,10 @@ public:
     phBound* GetBound(int lod = 3) override;
     qvPhysEntity* GetActive() override;
     // The driving active body, attached now when there is none; none when the pool gives
-    // none.
-    qvPhysEntity* AttachEntity() override;
-    // As AttachEntity, but never taking the keep body from another banger.
-    qvBangerActive* AttachActive(const qvBangerActive* keep);
+    // none. A full pool never takes keep, the body of the impact's other side.
+    qvPhysEntity* AttachEntity(const qvPhysEntity* keep) override;
+    // As AttachEntity, a full pool passing over every body of keep.
+    qvBangerActive* AttachActive(std::initializer_list<const qvPhysEntity*> keep);
     // The driving body's velocity; zero without one.
     const Vector3& GetVelocity();
 

@@ -108,7 +108,8 @@ void qvBangerInstance::Shatter(qvBangerActive* active, lvlInstance* other) {
         Matrix34 placed = origin;
         placed.d += RotatedCG(*partData, origin);
         part->SetMatrix(placed);
-        qvBangerActive* partActive = part->AttachActive(active);
+        qvBangerActive* partActive =
+            part->AttachActive({active, other ? other->GetActive() : nullptr});
         if (!partActive) {
             part->Release();
             continue;

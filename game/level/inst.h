@@ -92,7 +92,8 @@ public:
     virtual float GetRadius() const;
     virtual void LeaveActiveRooms() {}
     // Gives a static instance an active body when a mover first hits it; none by default.
-    virtual qvPhysEntity* AttachEntity() { return nullptr; }
+    // The body of the impact's other side, given, is never the one taken.
+    virtual qvPhysEntity* AttachEntity(const qvPhysEntity*) { return nullptr; }
 
     // Keeps v modulo the set's variant count (0 without a set or without variants) and
     // returns v divided by the count for the caller's own use.

@@ -444,7 +444,7 @@ bool qvPhysManager::CollideInstances(lvlInstance* a, lvlInstance* b) {
     bool wakes = Wakes(a, b, n);
     bool gotA = false, gotB = false;
     if (!hadA && !(a->GetFlags() & NEW) && wakes) {
-        qvPhysEntity* entity = a->AttachEntity();
+        qvPhysEntity* entity = a->AttachEntity(b->GetActive());
         if (!entity) PrintError("PhysA");
         else {
             Retarget(n, &m_Spares[0], entity->GetCollider());
@@ -452,7 +452,7 @@ bool qvPhysManager::CollideInstances(lvlInstance* a, lvlInstance* b) {
         }
     }
     if (!hadB && !(b->GetFlags() & NEW) && (wakes || standing)) {
-        qvPhysEntity* entity = b->AttachEntity();
+        qvPhysEntity* entity = b->AttachEntity(a->GetActive());
         if (!entity) PrintError("PhysB");
         else {
             Retarget(n, &m_Spares[1], entity->GetCollider());
@@ -592,7 +592,7 @@ bool qvPhysManager::CollideTerrain(Mover& entry) {
 
     start = Timer::Ticks();
     if (!entity) {
-        entity = instance->AttachEntity();
+        entity = instance->AttachEntity(nullptr);
         if (!entity) {
             PrintError("PhysA");
             return false;

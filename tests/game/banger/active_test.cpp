@@ -40,7 +40,7 @@ TEST_F(ActiveTest, AttachDrivesTheInstanceAndDetachLetsItGo) {
     EXPECT_EQ(crate->GetOwner(), active->GetSlot() + 1);
     EXPECT_FALSE(crate->GetFlags() & qvBangerInstance::UNDRIVEN);
     EXPECT_EQ(crate->GetActive(), active);
-    EXPECT_EQ(crate->AttachEntity(), active) << "a driven banger keeps its body";
+    EXPECT_EQ(crate->AttachEntity(nullptr), active) << "a driven banger keeps its body";
     EXPECT_EQ(m_Active->GetCount(), 1);
     Matrix34 scratch;
     EXPECT_EQ(0, memcmp(&active->GetICS()->Matrix, &crate->GetMatrix(scratch), sizeof(Matrix34)));
@@ -100,7 +100,7 @@ TEST_F(ActiveTest, FullPoolTakesTheFirstBodyFromAnEarlierFrame) {
     EXPECT_EQ(taken->GetTarget(), crates[33]);
 
     qvBangerActive* keep = m_Active->GetListEntry(1);
-    qvBangerActive* next = m_Active->Attach(crates[34], keep);
+    qvBangerActive* next = m_Active->Attach(crates[34], {keep});
     ASSERT_TRUE(next);
     EXPECT_EQ(m_Active->GetListEntry(2), next);
     EXPECT_EQ(keep->GetTarget()->GetActive(), keep);

@@ -171,7 +171,7 @@ TEST_F(BangerTest, AttachEntityFailsWithoutAManager) {
     WriteType("post");
     qvBangerInstance* post = Place("post", Vector3(5, 0, 5));
     m_Active.reset();
-    EXPECT_EQ(post->AttachEntity(), nullptr);
+    EXPECT_EQ(post->AttachEntity(nullptr), nullptr);
     EXPECT_EQ(post->GetVelocity().Mag2(), 0.0f);
 }
 

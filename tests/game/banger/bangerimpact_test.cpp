@@ -1,4 +1,5 @@
 #include <cstring>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@ protected:
         WriteBangerPackage("crate");
     }
 
-    // A type of mass 10 whose named parts (mass 5 each, their centres of gravity 1 apart
-    // along x) have tuning files; the package holds every part's model.
-    void WriteShattering(const std::string& name, int parts, const std::vector<int>& tuned) {
-        WriteType(name, [parts](qvBangerData& d) {
+    // A type of mass 10 and the shape given whose named parts (mass 5 each, their centres of
+    // gravity 1 apart along x) have tuning files; the package holds every part's model.
+    void WriteShattering(const std::string& name, int parts, const std::vector<int>& tuned,
+                         uint8_t prim = qvBangerData::PRIM_GEOMETRY) {
+        WriteType(name, [parts, prim](qvBangerData& d) {
             d.Mass = 10.0f;
             d.NumParts = int16_t(parts);
+            d.CollisionPrim = prim;
         });
         std::vector<std::string> models;
         for (int i = 1; i <= parts; ++i) {
@@ -41,7 +44,7 @@ protected:
 
     // The banger at x with its body, hit by a mover of the frame.
     qvBangerActive* Hit(qvBangerInstance* banger) {
-        qvBangerActive* active = static_cast<qvBangerActive*>(banger->AttachEntity());
+        qvBangerActive* active = static_cast<qvBangerActive*>(banger->AttachEntity(nullptr));
         EXPECT_TRUE(active);
         return active;
     }
@@ -382,6 +385,73 @@ TEST_F(ImpactTest, ShatterUnderAFullPoolGivesEachPartItsOwnBody) {
     EXPECT_EQ(crates[0]->GetOwner(), 0);
     EXPECT_EQ(crates[1]->GetOwner(), 0);
     EXPECT_NE(crates[2]->GetOwner(), 0);
+}
+
+// With every body in use since an earlier frame and the mover's own at the head of the list,
+// a heavy loose box driven into a standing prop keeps its body and its way, and the prop
+// breaks loose, whole or in parts, on bodies taken from other bangers. Taking the head, the
+// prop took the mover's body: the mover stopped undriven, and the prop, weighed at rest,
+// held and let the body go.
+TEST_F(ImpactTest, AFullPoolNeverTakesTheMoversBody) {
+    WriteType("box", [](qvBangerData& d) {
+        d.Mass = 1000.0f;
+        d.Size = Vector3(1, 1, 1);
+        d.CG = Vector3(0, 0.5f, 0);
+        d.CollisionPrim = qvBangerData::PRIM_BOX;
+    });
+    WriteBangerPackage("box");
+    WriteShattering("vase", 2, {1, 2}, qvBangerData::PRIM_BOX);
+    struct Case {
+        const char* m_Prop;
+        size_t m_Parts;
+    };
+    for (const Case& c : {Case{"crate", 1}, Case{"vase", 2}}) {
+        SCOPED_TRACE(c.m_Prop);
+        m_Active->Reset();
+        m_Pool->Reset();
+        m_Physics->Reset();
+        // The box breaks loose first: a loose instance drives its body, the list's first.
+        qvBangerInstance* box = Place("box", Vector3(14.45f, 0, 5));
+        Hit(box);
+        box->Impact(Hitter(13.0f), nullptr);
+        std::vector<qvBangerLooseInstance*> loose = LooseIn(2);
+        ASSERT_EQ(loose.size(), 1u);
+        qvBangerLooseInstance* mover = loose[0];
+        std::vector<qvBangerInstance*> crates;
+        for (int i = 1; i < qvBangerActiveManager::MaxActive; ++i) {
+            crates.push_back(Place("crate", Vector3(5, 0, float(i))));
+            ASSERT_TRUE(m_Active->Attach(crates.back()));
+        }
+        // The next frame: the box's hitter is gone, the bodies declare themselves.
+        m_Physics->Reset();
+        m_Active->Update();
+        m_Physics->Reset();
+
+        qvBangerActive* body = ActiveOf(mover);
+        ASSERT_TRUE(body);
+        ASSERT_EQ(m_Active->GetListEntry(0), body);
+        phInertialCS& ics = *body->GetICS();
+        ics.Velocity = Vector3(2, 0, 0);
+        ics.Momentum = ics.Velocity * ics.Mass;
+        qvBangerInstance* prop = Place(c.m_Prop, Vector3(15, 0, 5));
+        m_Physics->DeclareMover(mover, 2, qvPhysManager::MOVERS);
+
+        EXPECT_TRUE(m_Physics->CollideInstances(mover, prop));
+        EXPECT_EQ(ActiveOf(mover), body);
+        EXPECT_EQ(body->GetTarget(), mover);
+        EXPECT_GT(ics.Velocity.x, 1.0f) << "the mover goes on, slowed by the prop";
+        EXPECT_FALSE(prop->GetFlags() & qvBangerInstance::PLACED) << "the prop broke loose";
+        loose = LooseIn(2);
+        ASSERT_EQ(loose.size(), c.m_Parts + 1);
+        std::set<qvPhysEntity*> bodies;
+        for (qvBangerLooseInstance* l : loose) {
+            ASSERT_TRUE(l->GetActive());
+            bodies.insert(l->GetActive());
+        }
+        EXPECT_EQ(bodies.size(), loose.size()) << "every piece has a body of its own";
+        EXPECT_EQ(crates[0]->GetOwner(), 0) << "the prop took the second body of the list";
+        EXPECT_TRUE(BangerErrors().empty()) << BangerErrors()[0];
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(BangerLevelTest, LoadedPropsAreBangersAndResetStandsThemAgain) {
     Matrix34 loaded = crate->GetMatrix(scratch);
 
     lvlInstance* other = Hitter(14.0f);
-    ASSERT_TRUE(crate->AttachEntity());
+    ASSERT_TRUE(crate->AttachEntity(nullptr));
     phImpact impact;
     float limit = 0.0f;
     ASSERT_TRUE(qvPhysManager::sm_Bangers.m_ImpulseLimit(crate, limit));
@@ -58,7 +58,7 @@ TEST_F(BangerLevelTest, LoadedPropsAreBangersAndResetStandsThemAgain) {
 TEST_F(BangerLevelTest, CulledLoosePropParksInRoomZero) {
     qvBangerInstance* crate = Place("crate", Vector3(15, 0, 5));
     lvlInstance* other = Hitter(14.0f);
-    qvBangerActive* active = static_cast<qvBangerActive*>(crate->AttachEntity());
+    qvBangerActive* active = static_cast<qvBangerActive*>(crate->AttachEntity(nullptr));
     crate->Impact(other, nullptr);
     qvBangerInstance* loose = active->GetTarget();
     ASSERT_NE(loose, crate);

@@ -394,7 +394,7 @@ TEST_P(HeapTest, PropsDroppedOneAfterAnotherPileUpInAHeap) {
                            5.0f + 3.0f * spread(rng));
                 qvBangerInstance* brick = Place(shapes[size_t(dropped) % shapes.size()], at);
                 m_Placed.push_back(brick);
-                ASSERT_TRUE(brick->AttachEntity());
+                ASSERT_TRUE(brick->AttachEntity(nullptr));
                 brick->Impact(hand, nullptr);
                 ++dropped;
                 lastDrop = f;
@@ -463,7 +463,7 @@ TEST_F(SceneTest, PropDroppedOnAFlatCitySettlesWhereItFell) {
     m_Placed.push_back(crate);
     Frame([&] {
         m_Physics->DeclareMover(hand, 2, qvPhysManager::MOVERS);
-        ASSERT_TRUE(crate->AttachEntity());
+        ASSERT_TRUE(crate->AttachEntity(nullptr));
         crate->Impact(hand, nullptr);
     });
     ASSERT_EQ(1, m_Active->GetCount());

@@ -416,7 +416,7 @@ public:
     size_t SizeOf() const override { return sizeof(*this); }
     phBound* GetBound(int) override { return m_Shape.m_Bound.get(); }
     qvPhysEntity* GetActive() override { return m_Active; }
-    qvPhysEntity* AttachEntity() override { return m_Active = &m_Entity; }
+    qvPhysEntity* AttachEntity(const qvPhysEntity*) override { return m_Active = &m_Entity; }
 
     struct Entity : qvPhysEntity {
         explicit Entity(PropInstance* owner) : m_Owner(owner) {}
