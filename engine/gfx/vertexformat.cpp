@@ -1,10 +1,18 @@
 // The size rule and component offsets of the vertex formats.
 #include "gfx/vertexformat.h"
 
+namespace {
+
+const uint8_t PositionBytes[16] = {0, 0, 12, 0, 16, 0, 16, 0, 20, 0, 24, 0, 28, 0, 32, 0};
+
+}  // namespace
+
+bool gfxVertexHasPosition(uint32_t format) {
+    return PositionBytes[format & 15] != 0;
+}
+
 uint32_t gfxVertexSize(uint32_t format) {
-    static const uint8_t positionBytes[16] = {0, 0, 12, 0, 16, 0, 16, 0,
-                                              20, 0, 24, 0, 28, 0, 32, 0};
-    uint32_t size = positionBytes[format & 15];
+    uint32_t size = PositionBytes[format & 15];
     size += (format & 0x10) ? 12 : 0;
     size += (format & 0x40) ? 4 : 0;
     size += (format & 0x80) ? 4 : 0;

@@ -8,6 +8,7 @@
 #include "gfx/rstate.h"
 #include "gfx/texture.h"
 #include "gfx/vertexformat.h"
+#include "vector/filevalue.h"
 #include "vector/matrix44.h"
 #include "model/itemread.h"
 #include "model/package.h"
@@ -29,6 +30,12 @@ const uint32_t drawTri = 3;
 const Matrix44 EnvMapPlacement(Vector4(0.5f, 0, 0, 0), Vector4(0, -0.5f, 0, 0),
                                Vector4(0, 0, 1, 0), Vector4(0.5f, 0.5f, 0, 1));
 
+bool IsCoordinatePosition(const uint8_t* vertex) {
+    Vector3 position;
+    memcpy(&position, vertex, sizeof(position));
+    return IsCoordinate(position);
+}
+
 bool SeeThrough(const modShader& shader) {
     return (shader.m_Material && shader.m_Material->diffuse.a != 1.0f) ||
            (shader.m_Texture && shader.IsResolved() &&
@@ -49,14 +56,17 @@ gfxPacket* LoadPacket(modItemReader& reader, uint16_t format,
         return nullptr;
     }
     std::vector<uint8_t> vertices(size_t(vertexCount) * size);
-    bool oneByOne = callback || (format & D3DFVF_DIFFUSE);
-    uint32_t diffuse = gfxVertexOffset(format, D3DFVF_DIFFUSE);
-    if (!oneByOne) {
-        reader.Bytes(vertices.data(), uint32_t(vertices.size()));
+    reader.Bytes(vertices.data(), uint32_t(vertices.size()));
+    // Vertices without a position have no layout that the callback or the colour swap may
+    // read, and a position no arithmetic can use would trap in the callback's: such a packet
+    // is read past and refused.
+    bool sound = gfxVertexHasPosition(format);
+    for (uint32_t i = 0; i < vertexCount && sound; ++i) {
+        sound = IsCoordinatePosition(&vertices[size_t(i) * size]);
     }
-    for (uint32_t i = 0; i < vertexCount && oneByOne; ++i) {
+    uint32_t diffuse = gfxVertexOffset(format, D3DFVF_DIFFUSE);
+    for (uint32_t i = 0; i < vertexCount && sound; ++i) {
         uint8_t* vertex = &vertices[size_t(i) * size];
-        reader.Bytes(vertex, size);
         if (format & D3DFVF_DIFFUSE) {
             // Stored 0xAABBGGRR, drawn 0xAARRGGBB.
             std::swap(vertex[diffuse], vertex[diffuse + 2]);
@@ -83,7 +93,7 @@ gfxPacket* LoadPacket(modItemReader& reader, uint16_t format,
         indices[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
         inRange = inRange && indices[i] < vertexCount;
     }
-    if (reader.Failed() || !inRange) {
+    if (reader.Failed() || !inRange || !sound) {
         return nullptr;
     }
     return new gfxPacket(format, D3DPT_TRIANGLELIST, vertexCount, vertices.data(), idxCount / 3,

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,12 +121,21 @@ TEST_F(StaticGeometry, RadiusIsTheFarthestVertex) {
 
 TEST_F(StaticGeometry, DamagedItemsAreRefused) {
     std::string whole = GeometryItem({0});
+    // The first vertex's x, after the item's five words and the packet's four.
+    const size_t firstX = 36;
     const std::string cases[] = {
+        whole.substr(0, firstX) + F32(std::numeric_limits<float>::quiet_NaN()) +
+            whole.substr(firstX + 4),
+        whole.substr(0, firstX) + F32(1e30f) + whole.substr(firstX + 4),
         whole.substr(0, whole.size() - 1),
         // An index past the three vertices.
         whole.substr(0, whole.size() - 2) + std::string{3, 0},
         // No vertices.
         U32(1) + U32(0) + U32(0) + U32(0) + U32(0x142) + U32(1) + U32(0) + U32(3) + U32(0) + U32(0),
+        // Vertices of a colour and a coordinate pair but no position.
+        U32(1) + U32(3) + U32(0) + U32(0) + U32(0x140) + U32(1) + U32(0) + U32(3) + U32(3) +
+            U32(0xFF332211) + F32(0) + F32(1) + U32(0xFF332211) + F32(1) + F32(1) +
+            U32(0xFF332211) + F32(1) + F32(0) + U32(3) + std::string{0, 0, 1, 0, 2, 0},
     };
     for (const std::string& item : cases) {
         m_Console.Take();
