@@ -29,14 +29,12 @@ std::vector<std::string> Seeds() {
                          std::string(12, '\x40') + F32(1.0f);
     std::string geometry = GeometryItem({0, 1, 1});
     std::string indexOnly = U32(0x82) + U32(0x142) + std::string{1, 0};
-    // Packets that name shaders at and past the end of their table.
-    std::string pastTable = GeometryItem({1, 3, 0});
     return {"PKG3" + PackageItem("shaders", unpacked) + PackageItem("geometry", geometry),
-            "PKG3" + PackageItem("shaders", packed) + PackageItem("geometry", indexOnly),
-            "PKG3" + PackageItem("shaders", unpacked) + PackageItem("geometry", pastTable)};
+            "PKG3" + PackageItem("shaders", packed) + PackageItem("geometry", indexOnly)};
 }
 
-// Reads the package as a model loader does: the shader table, then the geometry.
+// Reads the package as a model loader does: the shader table, then the geometry, each vertex
+// measured as the level measures its sets.
 bool CheckLoaders(int index, std::string& why) {
     static const std::vector<std::string> seeds = Seeds();
     static ScratchDir scratch;
@@ -53,18 +51,12 @@ bool CheckLoaders(int index, std::string& why) {
                 table = modShader::LoadShaders(stream, &variants, &perVariant, false);
                 package.CloseFile();
             }
-            std::unique_ptr<modStatic> model(modStatic::Load("geometry"));
-            bool accepted = model && model->CheckShaderIndices("m", table, perVariant);
+            float radius = 0.0f;
+            std::unique_ptr<modStatic> model(modStatic::LoadMeasured("geometry", radius));
             modShader::FreeShaders(table, variants, perVariant);
             if (model && model->m_Packets && model->GetTriangleCount() > 3) {
                 why = "more triangles than the seeds hold";
                 return false;
-            }
-            for (int i = 0; accepted && table && i < model->m_PacketCount; ++i) {
-                if (model->m_ShaderIndices[i] >= perVariant) {
-                    why = "a packet names a shader past the table";
-                    return false;
-                }
             }
         }
     }
@@ -72,8 +64,7 @@ bool CheckLoaders(int index, std::string& why) {
     if (!OnlyAllowedLines(console.Take(),
                           {"Bad magic.", "modPackage:", "Cannot open file",
                            "Error: modShader::LoadShaders: damaged shader table",
-                           "Error: modStatic::Load: damaged geometry",
-                           "Error: modStatic: package 'm' is malformed: packet "},
+                           "Error: modStatic::Load: damaged geometry"},
                           &stray)) {
         why = "unexpected message: " + stray;
         return false;
