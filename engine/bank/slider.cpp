@@ -65,9 +65,11 @@ bkSliderValueT<Type>::bkSliderValueT(float delta_, Type* value, Type min, Type m
 #pragma GCC diagnostic ignored "-Wparentheses"
     Assert(!delta || *Value >= Min && *Value <= Max);
 #pragma GCC diagnostic pop
+    // Only a 32-bit variable can be told from the debug fill: at 8 and 16 bits the fill is an
+    // ordinary value, one that a slider may have stored itself.
     if constexpr (IsFloatType<Type>()) {
         Assert(*(unsigned*)Value != 0xCDCDCDCD);
-    } else {
+    } else if constexpr (sizeof(Type) == 4) {
         Assert(*(Type*)Value != (Type)0xCDCDCDCD);
     }
     if (Min != Max) {

@@ -28,6 +28,8 @@ public:
 
 // Types: float, uint8_t, int8_t, uint16_t, int16_t, uint32_t, int32_t (instantiated in
 // slider.cpp). Integer types step through a double accumulator so that fractional steps add up.
+// A 32-bit variable must not hold the debug fill 0xCDCDCDCD (a float by its bits); narrower
+// ones may hold any value.
 template <typename Type>
 class bkSliderValueT : public bkSliderValue {
 public:

@@ -5,7 +5,6 @@
 bkToggle::bkToggle(uint8_t* value, datCallback cb)
     : m_Kind(BYTE_BOOL), m_Value(value), m_Mask(0), m_Callback(cb) {
     Assert(value);
-    Assert(*(unsigned char*)value != 0xCD);
 }
 
 bkToggle::bkToggle(uint32_t* value, datCallback cb)
@@ -17,19 +16,21 @@ bkToggle::bkToggle(uint32_t* value, datCallback cb)
 bkToggle::bkToggle(uint8_t* value, uint8_t mask, datCallback cb)
     : m_Kind(BYTE_MASK), m_Value(value), m_Mask(mask), m_Callback(cb) {
     Assert(value);
-    Assert(*value != 0xCD);
 }
 
 bkToggle::bkToggle(uint16_t* value, uint16_t mask, datCallback cb)
     : m_Kind(U16_MASK), m_Value(value), m_Mask(mask), m_Callback(cb) {
     Assert(value);
-    Assert(*value != 0xCDCD);
 }
 
 bkToggle::bkToggle(uint32_t* value, uint32_t mask, datCallback cb)
     : m_Kind(U32_MASK), m_Value(value), m_Mask(mask), m_Callback(cb) {
     Assert(value);
     Assert(*value != 0xCDCDCDCD);
+}
+
+bool bkToggle::ReachesFill(uint32_t value, uint32_t mask) {
+    return (value | mask) == (0xCDCDCDCDu | mask);
 }
 
 void bkToggle::Toggle() {

@@ -129,7 +129,8 @@ bool qvBangerData::ValuesUsable(const char* file) const {
            ovValueInRange(file, "ImpulseLimit2", ImpulseLimit2, 0.0f, FLT_MAX) &&
            ovValueInRange(file, "NumParts", NumParts, 0, MAX_PARTS) &&
            ovValueInRange(file, "YRadius", YRadius, 0.0f, MAX_YRADIUS) &&
-           ovValueInRange(file, "ColliderId", ColliderId, -MAX_COLLIDER_ID, MAX_COLLIDER_ID);
+           ovValueInRange(file, "ColliderId", ColliderId, -MAX_COLLIDER_ID, MAX_COLLIDER_ID) &&
+           ovFlagsBindable(file, "BillFlags", BillFlags, DONT_LIGHT);
 }
 
 bool qvBangerData::Save() {

@@ -65,8 +65,8 @@ public:
     ~qvBangerData() override;
 
     // False when the file does not exist, or holds a value that no banger can compute with or
-    // that its bank cannot show (the error names the file, the field and its range): the
-    // record is then left as it was. A malformed token stream ends the program with the
+    // that its bank cannot show (the error names the file, the field and its range or value):
+    // the record is then left as it was. A malformed token stream ends the program with the
     // tokenizer's message.
     bool Load() override;
     // Always the text form, through a replacing stream.

@@ -1,5 +1,5 @@
 // A birth rule's bank and the ranges of its sliders, which a rule read from a file must keep
-// to: a slider cannot be made over a value outside its range.
+// to: a slider cannot be made over a value outside its range, nor a toggle over the fill.
 #include "effects/birthrule.h"
 
 #include <cstdio>
@@ -62,6 +62,18 @@ std::vector<RuleSlider> ListSliders(ovBirthValues& r) {
     };
 }
 
+struct FlagToggle {
+    const char* m_Title;
+    uint32_t m_Mask;
+};
+
+// The toggles over BirthFlags, in the bank's order.
+const FlagToggle FlagToggles[] = {
+    {"Stationary", ovBirthRule::Stationary}, {"Bounces", ovBirthRule::Bounces},
+    {"Splashes", ovBirthRule::Splashes},     {"CycleFrames", ovBirthRule::CycleFrames},
+    {"Shadow", ovBirthRule::Shadow},
+};
+
 bool SliderInRange(const char* file, const RuleSlider& s) {
     switch (s.m_Kind) {
     case SliderVector:
@@ -111,13 +123,26 @@ bool ovValueInRange(const char* file, const char* field, const Vector3& value, d
            ovValueInRange(file, field, value.z, min, max);
 }
 
+bool ovFlagsBindable(const char* file, const char* field, uint32_t value, uint32_t toggled) {
+    if (!bkToggle::ReachesFill(value, toggled)) {
+        return true;
+    }
+    PrintError("%s: %s %d (0x%08X) is or toggles to the bank's fill pattern 0xCDCDCDCD", file,
+               field, int(value), value);
+    return false;
+}
+
 bool ovBirthRule::ValuesInRange(const char* file) {
     for (const RuleSlider& s : ListSliders(*this)) {
         if (!SliderInRange(file, s)) {
             return false;
         }
     }
-    return true;
+    uint32_t toggled = 0;
+    for (const FlagToggle& t : FlagToggles) {
+        toggled |= t.m_Mask;
+    }
+    return ovFlagsBindable(file, "BirthFlags", uint32_t(BirthFlags), toggled);
 }
 
 bool ovBirthRule::Load() {
@@ -153,9 +178,7 @@ void ovBirthRule::AddWidgets(bkBank* bank) {
         }
     }
     uint32_t* flags = reinterpret_cast<uint32_t*>(&BirthFlags);
-    bank->AddToggle("Stationary", flags, Stationary);
-    bank->AddToggle("Bounces", flags, Bounces);
-    bank->AddToggle("Splashes", flags, Splashes);
-    bank->AddToggle("CycleFrames", flags, CycleFrames);
-    bank->AddToggle("Shadow", flags, Shadow);
+    for (const FlagToggle& t : FlagToggles) {
+        bank->AddToggle(t.m_Title, flags, t.m_Mask);
+    }
 }

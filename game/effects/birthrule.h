@@ -16,6 +16,9 @@ bool ovValueInRange(const char* file, const char* field, int value, int min, int
 // Each component so.
 bool ovValueInRange(const char* file, const char* field, const Vector3& value, double min,
                     double max);
+// A 32-bit value that a bank binds with toggles over the given bits: refused, with the file,
+// the field and the value, when it holds the debug fill, or would once those bits flipped.
+bool ovFlagsBindable(const char* file, const char* field, uint32_t value, uint32_t toggled);
 
 // The tuning values of a birth rule, apart from its node, so that a refused load can put the
 // earlier values back. Each value with a "Var" partner is varied by (r - 0.5) times that
@@ -66,9 +69,9 @@ public:
     void WriteText(TokenReader* writer, int indent);
     void ReadText(TokenReader* reader);
 
-    // Every value within its slider's range; otherwise false after the first one outside is
-    // named, with the file. A rule read from a file is checked before anything shows or
-    // writes it.
+    // Every value within its slider's range, and flags that the bank's toggles can bind;
+    // otherwise false after the first one that is not is named, with the file. A rule read
+    // from a file is checked before anything shows or writes it.
     bool ValuesInRange(const char* file);
 
     // A file with a value outside its range is refused and leaves the rule as it was.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "tests/support/child.h"
@@ -217,7 +218,7 @@ TEST(SliderValue, SignAndRange) {
 TEST_CHILD(SliderConstruction) {
     int32_t outOfRange = 11;
     uint32_t filledWord = 0xCDCDCDCD;
-    uint8_t filledByte = 0xCD;
+    int32_t filledInt = int32_t(filledWord);
     float filledFloat;
     memcpy(&filledFloat, &filledWord, sizeof(filledFloat));
     switch (ChildCase()) {
@@ -228,7 +229,7 @@ TEST_CHILD(SliderConstruction) {
         bkSliderValueT<uint32_t>(0, &filledWord, 0, 0);
         break;
     case 2:
-        bkSliderValueT<uint8_t>(0, &filledByte, 0, 0);
+        bkSliderValueT<int32_t>(0, &filledInt, 0, 0);
         break;
     case 3:
         bkSliderValueT<float>(0, &filledFloat, 0, 0);
@@ -248,6 +249,32 @@ TEST(SliderValue, ConstructionAssertions) {
         {"SliderConstruction",
          "Assert(*(unsigned*)Value != 0xCDCDCDCD) failed in [bank/slider", "case=3"},
     });
+}
+
+// At 8 and 16 bits the fill is an ordinary value, one that the slider itself may store: a
+// slider stepped onto it, and a new slider over it, work as on any other value.
+template <typename Type>
+void ExpectFillTaken(Type fill) {
+    Guarded<Type> g(Type(fill - 1));
+    bkSliderValueT<Type> stepped(1, &g.value, std::numeric_limits<Type>::min(),
+                                 std::numeric_limits<Type>::max());
+    stepped.Increment();
+    ASSERT_EQ(g.value, fill);
+    bkSliderValueT<Type> reopened(1, &g.value, std::numeric_limits<Type>::min(),
+                                  std::numeric_limits<Type>::max());
+    char text[bkSliderValue::TEXT_SIZE];
+    EXPECT_TRUE(reopened.UpdateText(text));
+    EXPECT_EQ(std::to_string(fill), text);
+    reopened.Increment();
+    EXPECT_EQ(g.value, Type(fill + 1));
+    EXPECT_TRUE(g.Intact());
+}
+
+TEST(SliderValue, NarrowTypesTakeTheFillAsAValue) {
+    ExpectFillTaken<uint8_t>(0xCD);
+    ExpectFillTaken<int8_t>(int8_t(0xCD));
+    ExpectFillTaken<uint16_t>(0xCDCD);
+    ExpectFillTaken<int16_t>(int16_t(0xCDCD));
 }
 
 }  // namespace

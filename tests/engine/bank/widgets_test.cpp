@@ -82,7 +82,7 @@ TEST(Toggle, FlipsOnlyItsOwnBitsAndWidth) {
 }
 
 TEST_CHILD(ToggleConstruction) {
-    // Case 5 binds no variable; cases 0 to 4 are the kinds, over the fill at their own width.
+    // Case 5 binds no variable; cases 1 and 4 are the 32-bit kinds, over the fill.
     int kind = ChildCase();
     if (kind == 5) {
         MakeToggle(bkToggle::U16_MASK, nullptr, 1);
@@ -97,13 +97,47 @@ TEST_CHILD(ToggleConstruction) {
 TEST(Toggle, ConstructionAssertions) {
     ExpectFatalChildren({
         {"ToggleConstruction", "Assert(value) failed in [bank/toggle", "case=5"},
-        {"ToggleConstruction",
-         "Assert(*(unsigned char*)value != 0xCD) failed in [bank/toggle", "case=0"},
         {"ToggleConstruction", "Assert(*value != 0xCDCDCDCD) failed in [bank/toggle", "case=1"},
-        {"ToggleConstruction", "Assert(*value != 0xCD) failed in [bank/toggle", "case=2"},
-        {"ToggleConstruction", "Assert(*value != 0xCDCD) failed in [bank/toggle", "case=3"},
         {"ToggleConstruction", "Assert(*value != 0xCDCDCDCD) failed in [bank/toggle", "case=4"},
     });
+}
+
+// At 8 and 16 bits the fill is an ordinary value, one that a mask toggle itself may store: a
+// new toggle over it works as over any other value.
+TEST(Toggle, NarrowKindsTakeTheFillAsAValue) {
+    struct Case {
+        int kind;
+        uint32_t start;
+        uint32_t mask;  // 0: the variable is bound over the fill as it is
+    } cases[] = {
+        {bkToggle::BYTE_BOOL, 0xCD, 0},
+        {bkToggle::BYTE_MASK, 0xCD, 0},
+        {bkToggle::BYTE_MASK, 0x4D, 0x80},
+        {bkToggle::U16_MASK, 0xCDCD, 0},
+        {bkToggle::U16_MASK, 0xCDC9, 0x0004},
+    };
+    for (const Case& c : cases) {
+        int width = WidthOf(c.kind);
+        Guarded g;
+        memcpy(g.Value(), &c.start, width);
+        if (c.mask) {
+            bkToggle* setter = MakeToggle(c.kind, g.Value(), c.mask);
+            setter->Toggle();
+            delete setter;
+        }
+        uint32_t fill = 0;
+        memset(&fill, 0xCD, width);
+        uint32_t value = 0;
+        memcpy(&value, g.Value(), width);
+        EXPECT_EQ(value, fill) << "kind " << c.kind;
+        bkToggle* toggle = MakeToggle(c.kind, g.Value(), 0x01);
+        EXPECT_NE(toggle->GetState(), 0u) << "kind " << c.kind;
+        toggle->Toggle();
+        memcpy(&value, g.Value(), width);
+        EXPECT_EQ(value, c.kind == bkToggle::BYTE_BOOL ? 0u : fill ^ 0x01) << "kind " << c.kind;
+        EXPECT_TRUE(g.Intact(width)) << "kind " << c.kind;
+        delete toggle;
+    }
 }
 
 TEST(Toggle, AcceptsTheFillOfAnotherWidth) {

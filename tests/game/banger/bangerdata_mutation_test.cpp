@@ -56,7 +56,8 @@ const std::vector<std::string>& Seeds() {
 }
 
 // Values at and just past the ends of what the bank and the tables take, non-finite and
-// tiny ones; each says whether the record must load.
+// tiny ones, and the bank's fill pattern and its neighbours; each says whether the record
+// must load.
 struct EdgeCase {
     void (*m_Set)(Tuning&);
     bool m_Loads;
@@ -91,6 +92,10 @@ const EdgeCase Edges[] = {
     {[](Tuning& t) { t.InitialBlast = 100; }, true},
     {[](Tuning& t) { t.InitialBlast = 101; }, false},
     {[](Tuning& t) { t.InitialBlast = -1; }, false},
+    {[](Tuning& t) { t.CollisionType = 205; }, true},
+    {[](Tuning& t) { t.BillFlags = int(0xCDCDCDCDu); }, false},
+    {[](Tuning& t) { t.BillFlags = int(0xCDCDCD4Du); }, false},
+    {[](Tuning& t) { t.BillFlags = int(0xCDCDCDCCu); }, true},
 };
 const int EdgeCount = int(sizeof(Edges) / sizeof(Edges[0]));
 

@@ -251,6 +251,12 @@ TEST_F(BangerData, ValuesNoPropOrBankCanTakeAreRefusedByFieldAndRange) {
          [](Tuning& t, float) { t.NumParts = 100; }},
         {"blast", "InitialBlast 101 is outside 0 to 100",
          [](Tuning& t, float) { t.InitialBlast = 101; }},
+        // The fill that the bank's 32-bit toggle cannot bind, and the value that its
+        // "Don't Light Object" turns into it.
+        {"fillbill", "BillFlags -842150451 (0xCDCDCDCD)",
+         [](Tuning& t, float) { t.BillFlags = int(0xCDCDCDCDu); }},
+        {"nearfillbill", "BillFlags -842150579 (0xCDCDCD4D)",
+         [](Tuning& t, float) { t.BillFlags = int(0xCDCDCD4Du); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -501,6 +507,28 @@ TEST_F(BangerData, SlidersResizeAndRetuneTheBoundItReallyHas) {
     bareBank.Find<TitledBank::Slider>("Elasticity")->Enter("1.5");
     bareBank.Find<TitledBank::Slider>("YRadius")->Enter("0.5");
     EXPECT_FLOAT_EQ(1.5f, bare->Elasticity);
+}
+
+// A CollisionType of 205 is a set of bits like any other, whether the file gave it or the
+// "Driveable" toggle made it: the record's bank opens over it when the record is chosen.
+TEST_F(BangerData, CollisionTypesOf205OpenTheRecordsBank) {
+    Tuning read;
+    read.CollisionType = 205;
+    ASSERT_TRUE(Load("crate", read));
+    Tuning toggled;
+    toggled.CollisionType = 205 ^ qvBangerData::DRIVEABLE;
+    ASSERT_TRUE(Load("barrel", toggled));
+    TitledBank bank;
+    m_Manager->AddWidgets(&bank);
+    auto* combo = bank.Find<TitledBank::Combo>("Banger Data");
+    combo->Choose(0);
+    EXPECT_EQ("crate.qvBangerData", bank.Titles()[4]);
+    combo->Choose(1);
+    bank.Find<bkToggle>("Driveable")->Toggle();
+    EXPECT_EQ(205, m_Manager->GetData(1)->CollisionType);
+    combo->Choose(0);
+    combo->Choose(1);
+    EXPECT_EQ("barrel.qvBangerData", bank.Titles()[4]);
 }
 
 TEST_F(BangerData, ChoosingARecordReplacesTheLastOnesWidgets) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
+#include "bank/bank.h"
 #include "data/asset.h"
 #include "data/stream.h"
 #include "data/token.h"
@@ -193,6 +195,14 @@ TEST_F(BirthRuleFiles, ValuesOutsideTheirSlidersAreRefusedAndTheRuleIsKept) {
         {"DAlpha 65", "r.ovBirthRule: DAlpha 65 is outside -64 to 64"},
         {"TexFrameEnd -1", "r.ovBirthRule: TexFrameEnd -1 is outside 0 to 64"},
         {"Damp 1 Gravity 30 DAlpha -64 Height -10000", ""},
+        // The fill 0xCDCDCDCD, which the bank's 32-bit toggles cannot bind, and values that
+        // its toggles (the low five bits) turn into it; a bit that no toggle flips keeps
+        // the value clear of it.
+        {"BirthFlags -842150451", "r.ovBirthRule: BirthFlags -842150451 (0xCDCDCDCD)"},
+        {"BirthFlags -842150435", "r.ovBirthRule: BirthFlags -842150435 (0xCDCDCDDD)"},
+        {"BirthFlags -842150464", "r.ovBirthRule: BirthFlags -842150464 (0xCDCDCDC0)"},
+        {"BirthFlags -842150419", ""},
+        {"BirthFlags 19", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Fields);
@@ -212,6 +222,46 @@ TEST_F(BirthRuleFiles, ValuesOutsideTheirSlidersAreRefusedAndTheRuleIsKept) {
             EXPECT_EQ(TreeOnlyFields(rule), TreeOnlyFields(before));
         }
     }
+}
+
+// Keeps the sliders it makes by title, so that a test can step them as a user would.
+struct SliderBank : bkBank {
+    void GetConfig(bool*, int*, int*, int*, int*) override {}
+    void SetConfig(bool, int, int, int, int) override {}
+    bkSlider* AddSlider(const char* title, bkSliderValue* value, datCallback cb) override {
+        bkSlider* slider = bkBank::AddSlider(title, value, cb);
+        m_Sliders[title] = slider;
+        return slider;
+    }
+    using bkBank::AddSlider;
+
+    std::map<std::string, bkSlider*> m_Sliders;
+};
+
+// A colour byte of 205 is a colour like any other, whether the file gave it or the rule's own
+// slider stepped onto it: the rule's bank opens over it.
+TEST_F(BirthRuleFiles, ColourBytesOf205OpenTheBank) {
+    // One integer over the four bytes: 205 each.
+    WriteWholeFile(m_Scratch.Path("tune\\effects\\r.ovBirthRule"),
+                   "type: a\novBirthRule {\n  Color -842150451\n}\n");
+    ovBirthRule rule;
+    rule.SetName("r");
+    ASSERT_TRUE(rule.Load());
+    for (uint8_t byte : rule.Color) {
+        EXPECT_EQ(205, byte);
+    }
+    SliderBank loaded;
+    rule.AddWidgets(&loaded);
+
+    rule.Color[0] = 204;
+    SliderBank before;
+    rule.AddWidgets(&before);
+    before.m_Sliders.at("Red")->GetValue()->Increment();
+    EXPECT_EQ(205, rule.Color[0]);
+    SliderBank reopened;
+    rule.AddWidgets(&reopened);
+    reopened.m_Sliders.at("Red")->GetValue()->Increment();
+    EXPECT_EQ(206, rule.Color[0]);
 }
 
 // Values that six decimals would lose or round to zero are written so that they read back.

@@ -144,6 +144,12 @@ const std::vector<EdgeValue>& EdgeValues() {
                 }
             }
         }
+        // The bank's fill pattern over the flags, as it is and one toggle from it, beside a
+        // bit that no toggle flips; and over the four colour bytes, which take it.
+        edges.push_back({"BirthFlags", 1, "-842150451", false});
+        edges.push_back({"BirthFlags", 1, "-842150435", false});
+        edges.push_back({"BirthFlags", 1, "-842150419", true});
+        edges.push_back({"Color", 1, "-842150451", true});
     }
     return edges;
 }
