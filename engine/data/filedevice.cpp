@@ -114,3 +114,8 @@ int FileEnumerate(const char* path, FileEnumerateCallback callback, uintptr_t us
     FindClose(search);
     return count;
 }
+
+bool FileIsPresent(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

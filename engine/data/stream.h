@@ -96,6 +96,8 @@ Stream* StreamPreload(Stream* stream);
 int StreamSetBuffer(Stream* stream, unsigned char* buffer, int size);
 
 int FileEnumerate(const char* path, FileEnumerateCallback callback, uintptr_t user);
+// Whether a file (not a folder) of that name is there, whether or not it could be opened.
+bool FileIsPresent(const char* name);
 void ListOpenFiles();
 
 #endif

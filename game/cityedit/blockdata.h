@@ -65,7 +65,8 @@ void LoadExtras(const char* blockName, lvlPSDL* city);
 // asset name with the extension "block", after renaming an existing file to "<file>.bak".
 // False, after a message box, when the file cannot be written.
 bool SaveBlockData(const char* name, lvlPSDL* city, const uint8_t* selection);
-// Removes "<name>.bak" and renames the file to it.
+// When the file is there, readable or not: removes "<name>.bak" and renames the file to it.
+// Without one, an older backup is left as it is.
 void BackupFile(const char* name);
 
 // Snaps every block vertex onto the room's perimeter, with tolerances 0.25, 0.5, 1 and 2.

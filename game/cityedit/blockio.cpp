@@ -176,12 +176,11 @@ void LoadBlockData(const char* name, lvlPSDL* city) {
 
 void BackupFile(const char* name) {
     // Without a file to keep, the older backup may be all that is left of it (a save that failed
-    // after the rename): it stays until there is a file to take its place.
-    FILE* file = fopen(name, "rb");
-    if (!file) {
+    // after the rename): it stays until there is a file to take its place. A file that is there
+    // but cannot be read now is kept all the same.
+    if (!FileIsPresent(name)) {
         return;
     }
-    fclose(file);
     std::string backup = std::string(name) + ".bak";
     remove(backup.c_str());
     rename(name, backup.c_str());

@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -65,6 +66,10 @@ struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
+struct OptionsFree {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
 struct RasterFree {
     void operator()(uint32_t* raster) const { _TIFFfree(raster); }
 };
@@ -100,6 +105,47 @@ bool WithinBounds(uint32_t width, uint32_t height) {
            height <= uint32_t(MaxTiffSide) && uint64_t(width) * height <= uint64_t(MaxTiffPixels);
 }
 
+// The file opened with every single allocation of libtiff's bounded.
+TIFF* OpenBounded(const char* name) {
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) {
+        PrintError("File '%s': no memory to open it.", name);
+        return nullptr;
+    }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(MaxTiffBufferBytes));
+    return TIFFOpenExt(name, "rb", options.get());
+}
+
+// What libtiff decodes at once, a strip or a tile, with all the samples of its pixels (in
+// every plane of a planar image); 0 when libtiff cannot reckon it, which decoding then reports.
+uint64_t PieceBytes(TIFF* tiff) {
+    uint64_t bytes = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint64_t planes = planar == PLANARCONFIG_SEPARATE && samples > 1 ? samples : 1;
+    return bytes <= UINT64_MAX / planes ? bytes * planes : UINT64_MAX;
+}
+
+// Whether libtiff can decode the image within its buffer bound; an error naming the file and
+// the size of its pieces when not.
+bool PiecesWithinBound(TIFF* tiff, const char* name) {
+    uint64_t bytes = PieceBytes(tiff);
+    if (bytes <= MaxTiffBufferBytes) {
+        return true;
+    }
+    uint16_t samples = 1;
+    uint16_t bits = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    PrintError("File '%s' needs %llu bytes for each of its %s (%u samples of %u bits a pixel); "
+               "strips and tiles of at most %llu bytes are read.",
+               name, (unsigned long long)bytes, TIFFIsTiled(tiff) ? "tiles" : "strips",
+               unsigned(samples), unsigned(bits), MaxTiffBufferBytes);
+    return false;
+}
+
 }  // namespace
 
 gfxImage* LoadTiffImage(const char* name) {
@@ -107,7 +153,7 @@ gfxImage* LoadTiffImage(const char* name) {
     TIFFSetErrorHandler(TiffError);
     TIFFSetWarningHandler(TiffWarning);
     sTiffFailed = false;
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(name, "rb"));
+    std::unique_ptr<TIFF, TiffCloser> tiff(OpenBounded(name));
     if (!tiff) {
         return nullptr;
     }
@@ -122,6 +168,9 @@ gfxImage* LoadTiffImage(const char* name) {
         PrintError("File '%s' is %u x %u pixels; images of at most %d pixels a side and %d "
                    "pixels in all are read.",
                    name, width, height, MaxTiffSide, MaxTiffPixels);
+        return nullptr;
+    }
+    if (!PiecesWithinBound(tiff.get(), name)) {
         return nullptr;
     }
     gfxImageRef image = gfxCreateReadImage(name, int(width), int(height), format, 0, 0);

@@ -638,4 +638,18 @@ TEST_F(StreamTest, FileEnumerateCountsEveryEntry) {
     EXPECT_EQ("Error: Path too long: " + tooLong + "\n", console.Take());
 }
 
+// A file is present whether or not it can be opened now; a folder is no file.
+TEST_F(StreamTest, FileIsPresentAsksForTheFileNotItsContents) {
+    ScratchDir scratch;
+    ASSERT_TRUE(WriteWholeFile(scratch.Path("a.txt"), "a"));
+    ASSERT_TRUE(CreateDirectoryA(scratch.Path("sub").c_str(), nullptr));
+    HANDLE held = CreateFileA(scratch.Path("a.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FileIsPresent(scratch.Path("a.txt").c_str()));
+    CloseHandle(held);
+    EXPECT_FALSE(FileIsPresent(scratch.Path("sub").c_str()));
+    EXPECT_FALSE(FileIsPresent(scratch.Path("missing").c_str()));
+}
+
 }  // namespace

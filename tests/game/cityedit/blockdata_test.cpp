@@ -106,6 +106,24 @@ TEST_F(BlockData, SaveBacksUpAndLoads) {
     EXPECT_TRUE(m_Demo.m_Boxes.Boxes().empty());
 }
 
+// A file that is there but cannot be read now, held open by a handle that shares only its
+// deletion, is kept as ".bak" all the same.
+TEST_F(BlockData, SaveBacksUpAnUnreadableFile) {
+    ASSERT_TRUE(m_Demo.m_Loaded);
+    const std::string file = m_Demo.m_Scratch.Path("held.block");
+    ASSERT_TRUE(WriteWholeFile(file, "held\n"));
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadWholeFile(file), "");
+    bool saved = SaveBlockData(file.c_str(), &m_Demo.m_City, nullptr);
+    CloseHandle(held);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadWholeFile(file + ".bak"), "held\n");
+    EXPECT_EQ(ReadWholeFile(file), "end\n");
+    EXPECT_TRUE(m_Demo.m_Boxes.Boxes().empty());
+}
+
 TEST_F(BlockData, UnwritableSave) {
     ASSERT_TRUE(m_Demo.m_Loaded);
     EXPECT_FALSE(SaveBlockData(m_Demo.m_Scratch.Path("nosuchfolder\\x").c_str(),

@@ -28,22 +28,26 @@ TEST(EditorState, RoomColoursAreWhiteForRoomsAndBlackForRoomZero) {
 }
 
 // "Picked Room" takes any number from -1 to 10000: one that is no room of the city selects
-// nothing, room 0 included.
+// nothing, room 0 included, and nothing is written past the selection of exactly the city's
+// rooms (a guard byte on either side of it).
 TEST(EditorState, SelectPickedTakesOnlyARoomOfTheCity) {
-    lvlPSDL city;
-    city.AllocateRooms(4);
-    AllocateRoomState(city);
-    for (int32_t picked : {0, 4, 52, 5000, 10000, -2}) {
+    const uint8_t Guard = 0xA5;
+    std::vector<uint8_t> guarded(6, 0);
+    guarded.front() = Guard;
+    guarded.back() = Guard;
+    RoomSelection = guarded.data() + 1;
+    RoomStateCount = 4;
+    for (int32_t picked : {0, 4, 5, 52, 5000, 10000, -2}) {
         PickedRoom = picked;
         SelectPicked();
-        EXPECT_EQ(std::vector<uint8_t>(RoomSelection, RoomSelection + 4), std::vector<uint8_t>(4, 0))
-            << picked;
+        EXPECT_EQ(guarded, (std::vector<uint8_t>{Guard, 0, 0, 0, 0, Guard})) << picked;
     }
     PickedRoom = 3;
     SelectPicked();
-    EXPECT_EQ(RoomSelection[3], 1);
+    EXPECT_EQ(guarded, (std::vector<uint8_t>{Guard, 0, 0, 0, 1, Guard}));
     PickedRoom = -1;
-    FreeRoomState();
+    RoomSelection = nullptr;
+    RoomStateCount = 0;
     // Without a city's rooms there is nothing to select.
     PickedRoom = 1;
     SelectPicked();

@@ -273,7 +273,8 @@ TEST_F(ImageColours, DeclaredSizesPastTheBoundsAreRefused) {
     };
     const Largest largest[] = {{MaxTiffSide, 2, TiffLayout(), gfxImage::rif888},
                                {MaxTiffSide, 2, alpha, gfxImage::rif8888},
-                               {2, MaxTiffSide, TiffLayout(), gfxImage::rif888}};
+                               {2, MaxTiffSide, TiffLayout(), gfxImage::rif888},
+                               {4096, 4096, TiffLayout(), gfxImage::rif888}};
     for (const Largest& l : largest) {
         SCOPED_TRACE(std::to_string(l.m_Width) + " x " + std::to_string(l.m_Height));
         ASSERT_TRUE(

@@ -185,6 +185,15 @@ TEST_F(FrameRooms, EveryPieceOfARoomAndItsBlockTakesTheRoomsColour) {
     EXPECT_EQ(gfxCurrentState.m_TextureFactor, 0u);
 }
 
+// A room colour of 0, as a loaded light map may hold, is black: the models, which a factor of 0
+// would leave in their own colours, are drawn under the opaque black one.
+TEST_F(FrameRooms, ARoomOfColourZeroDrawsItsModelsBlack) {
+    RoomColors[2] = 0;
+    DrawOnly(2);
+    EXPECT_EQ(m_Factors->m_Factors, std::vector<uint32_t>(4, 0xFF000000));
+    EXPECT_EQ(gfxCurrentState.m_TextureFactor, 0u);
+}
+
 // White rooms draw as they always have: every piece in its own colour, the models in theirs
 // (the facade's model under no factor, the landmark unlit under a white one).
 TEST_F(FrameRooms, WhiteRoomsDrawInThePiecesOwnColours) {

@@ -81,6 +81,29 @@ inline std::string TiffU32(uint32_t n) { return TiffU16(uint16_t(n)) + TiffU16(u
 
 inline std::string TiffU64(uint64_t n) { return TiffU32(uint32_t(n)) + TiffU32(uint32_t(n >> 32)); }
 
+// The file of the entries given (sorted by tag), with data placed right after the header, at
+// offset 8, where the entries' offsets can point.
+inline std::string TiffFile(std::vector<TiffEntry> entries, const std::string& data) {
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry& a, const TiffEntry& b) { return a.m_Tag < b.m_Tag; });
+    // Header, data, values too long for their entries, then the directory.
+    std::string values;
+    uint32_t valuesAt = uint32_t(8 + data.size());
+    std::string directory = TiffU16(uint16_t(entries.size()));
+    for (const TiffEntry& e : entries) {
+        directory += TiffU16(e.m_Tag) + TiffU16(e.m_Type) + TiffU32(e.m_Count);
+        if (e.m_Bytes.size() <= 4) {
+            directory += e.m_Bytes + std::string(4 - e.m_Bytes.size(), '\0');
+        } else {
+            directory += TiffU32(valuesAt + uint32_t(values.size()));
+            values += e.m_Bytes;
+        }
+    }
+    directory += TiffU32(0);
+    uint32_t directoryAt = valuesAt + uint32_t(values.size());
+    return std::string("II*\0", 4) + TiffU32(directoryAt) + data + values + directory;
+}
+
 // An uncompressed image of width x height 8-bit samples (3 a pixel) in one strip, in the
 // photometric interpretation given, with the entries given besides its own. A declared size
 // larger than the pixels held is written as it stands.
@@ -96,24 +119,7 @@ inline std::string HandTiff(uint16_t photometric, std::vector<TiffEntry> entries
     entries.push_back({278, 4, 1, TiffU32(height)});
     entries.push_back({279, 4, 1, TiffU32(uint32_t(pixels.size()))});
     entries.push_back({284, 3, 1, TiffU16(1)});
-    std::sort(entries.begin(), entries.end(),
-              [](const TiffEntry& a, const TiffEntry& b) { return a.m_Tag < b.m_Tag; });
-    // Header, pixels, values too long for their entries, then the directory.
-    std::string values;
-    uint32_t valuesAt = uint32_t(8 + pixels.size());
-    std::string directory = TiffU16(uint16_t(entries.size()));
-    for (const TiffEntry& e : entries) {
-        directory += TiffU16(e.m_Tag) + TiffU16(e.m_Type) + TiffU32(e.m_Count);
-        if (e.m_Bytes.size() <= 4) {
-            directory += e.m_Bytes + std::string(4 - e.m_Bytes.size(), '\0');
-        } else {
-            directory += TiffU32(valuesAt + uint32_t(values.size()));
-            values += e.m_Bytes;
-        }
-    }
-    directory += TiffU32(0);
-    uint32_t directoryAt = valuesAt + uint32_t(values.size());
-    return std::string("II*\0", 4) + TiffU32(directoryAt) + pixels + values + directory;
+    return TiffFile(entries, pixels);
 }
 
 // The 2 by 2 image: top row blue, white; bottom row red, green.
