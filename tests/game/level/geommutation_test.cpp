@@ -23,12 +23,8 @@ namespace {
 const int Mutants = 1000;
 
 std::vector<std::string> Seeds() {
-    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    std::string unpacked = U32(2) + U32(2) + ShaderRecord("brick", grey, 4) +
-                           ShaderRecord("", grey, 5) + ShaderRecord("glass_window", grey, 6) +
-                           ShaderRecord("b", grey, 7);
-    std::string packed = U32(0x81) + U32(1) + std::string(1, '\3') + "ab" + '\0' +
-                         std::string(12, '\x40') + F32(1.0f);
+    std::string unpacked = UnpackedShaderSeed();
+    std::string packed = PackedShaderSeed();
     // Packets that name shaders at and past the end of their table.
     std::string pastTable = GeometryItem({1, 3, 0});
     return {"PKG3" + PackageItem("m_H", GeometryItem({0, 1, 1})) +
