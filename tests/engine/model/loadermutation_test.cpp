@@ -21,11 +21,12 @@ namespace {
 const int Mutants = 1000;
 
 std::vector<std::string> Seeds() {
+    std::string unpacked = UnpackedShaderSeed();
+    std::string packed = PackedShaderSeed();
+    std::string geometry = GeometryItem({0, 1, 1});
     std::string indexOnly = U32(0x82) + U32(0x142) + std::string{1, 0};
-    return {"PKG3" + PackageItem("shaders", UnpackedShaderTable()) +
-                PackageItem("geometry", GeometryItem({0, 1, 1})),
-            "PKG3" + PackageItem("shaders", PackedShaderTable()) +
-                PackageItem("geometry", indexOnly)};
+    return {"PKG3" + PackageItem("shaders", unpacked) + PackageItem("geometry", geometry),
+            "PKG3" + PackageItem("shaders", packed) + PackageItem("geometry", indexOnly)};
 }
 
 // Reads the package as a model loader does: the shader table, then the geometry, each vertex

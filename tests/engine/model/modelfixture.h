@@ -44,15 +44,15 @@ inline std::string ShaderRecord(const std::string& name, const float diffuse[4],
     return record + F32(power);
 }
 
-// Seed shader tables of the packages' mutation runs: two variants of two named and unnamed
-// shaders, and one variant of one packed shader.
-inline std::string UnpackedShaderTable() {
+// The shader tables that the damaged-package runs start from: two variants of two unpacked
+// records, named and unnamed, and one packed variant of one record.
+inline std::string UnpackedShaderSeed() {
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     return U32(2) + U32(2) + ShaderRecord("brick", grey, 4) + ShaderRecord("", grey, 5) +
            ShaderRecord("glass_window", grey, 6) + ShaderRecord("b", grey, 7);
 }
 
-inline std::string PackedShaderTable() {
+inline std::string PackedShaderSeed() {
     return U32(0x81) + U32(1) + std::string(1, '\3') + "ab" + '\0' + std::string(12, '\x40') +
            F32(1.0f);
 }

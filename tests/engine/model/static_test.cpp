@@ -132,10 +132,11 @@ TEST_F(StaticGeometry, DamagedItemsAreRefused) {
         whole.substr(0, whole.size() - 2) + std::string{3, 0},
         // No vertices.
         U32(1) + U32(0) + U32(0) + U32(0) + U32(0x142) + U32(1) + U32(0) + U32(3) + U32(0) + U32(0),
-        // Vertices of a colour and a coordinate pair but no position.
+        // Vertices of a colour and a coordinate pair but no position; their first twelve
+        // bytes would pass for one.
         U32(1) + U32(3) + U32(0) + U32(0) + U32(0x140) + U32(1) + U32(0) + U32(3) + U32(3) +
-            U32(0xFF332211) + F32(0) + F32(1) + U32(0xFF332211) + F32(1) + F32(1) +
-            U32(0xFF332211) + F32(1) + F32(0) + U32(3) + std::string{0, 0, 1, 0, 2, 0},
+            F32(1) + F32(0) + F32(1) + F32(1) + F32(1) + F32(1) + F32(1) + F32(1) + F32(0) +
+            U32(3) + std::string{0, 0, 1, 0, 2, 0},
     };
     for (const std::string& item : cases) {
         m_Console.Take();

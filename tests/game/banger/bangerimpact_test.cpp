@@ -49,6 +49,41 @@ protected:
         return active;
     }
 
+    // A loose box of 1000 kg and 1 m a side at x 14.45, moving at 2 m/s along x, whose body
+    // heads a full list of bodies all attached in an earlier frame; the other bodies drive
+    // the crates given back.
+    void BoxAtTheHeadOfAFullPool(qvBangerLooseInstance*& box,
+                                 std::vector<qvBangerInstance*>& crates) {
+        WriteType("box", [](qvBangerData& d) {
+            d.Mass = 1000.0f;
+            d.Size = Vector3(1, 1, 1);
+            d.CG = Vector3(0, 0.5f, 0);
+            d.CollisionPrim = qvBangerData::PRIM_BOX;
+        });
+        WriteBangerPackage("box");
+        // The box breaks loose first: a loose instance drives its body, the list's first.
+        qvBangerInstance* placed = Place("box", Vector3(14.45f, 0, 5));
+        qvBangerActive* body = Hit(placed);
+        placed->Impact(Hitter(13.0f), nullptr);
+        box = static_cast<qvBangerLooseInstance*>(body->GetTarget());
+        ASSERT_NE(box, placed);
+        crates.clear();
+        for (int i = 1; i < qvBangerActiveManager::MaxActive; ++i) {
+            crates.push_back(Place("crate", Vector3(5, 0, float(i))));
+            ASSERT_TRUE(m_Active->Attach(crates.back()));
+        }
+        // The next frame: the box's hitter is gone, the bodies declare themselves.
+        m_Physics->Reset();
+        m_Active->Update();
+        m_Physics->Reset();
+        ASSERT_EQ(ActiveOf(box), body);
+        ASSERT_EQ(m_Active->GetListEntry(0), body);
+        phInertialCS& ics = *body->GetICS();
+        ics.Velocity = Vector3(2, 0, 0);
+        ics.Momentum = ics.Velocity * ics.Mass;
+        m_Physics->DeclareMover(box, 2, qvPhysManager::MOVERS);
+    }
+
     std::vector<qvBangerLooseInstance*> LooseIn(int room) {
         std::vector<qvBangerLooseInstance*> found;
         for (int i = 0; i < m_Pool->GetCount(); ++i) {
@@ -393,13 +428,6 @@ TEST_F(ImpactTest, ShatterUnderAFullPoolGivesEachPartItsOwnBody) {
 // prop took the mover's body: the mover stopped undriven, and the prop, weighed at rest,
 // held and let the body go.
 TEST_F(ImpactTest, AFullPoolNeverTakesTheMoversBody) {
-    WriteType("box", [](qvBangerData& d) {
-        d.Mass = 1000.0f;
-        d.Size = Vector3(1, 1, 1);
-        d.CG = Vector3(0, 0.5f, 0);
-        d.CollisionPrim = qvBangerData::PRIM_BOX;
-    });
-    WriteBangerPackage("box");
     WriteShattering("vase", 2, {1, 2}, qvBangerData::PRIM_BOX);
     struct Case {
         const char* m_Prop;
@@ -410,38 +438,18 @@ TEST_F(ImpactTest, AFullPoolNeverTakesTheMoversBody) {
         m_Active->Reset();
         m_Pool->Reset();
         m_Physics->Reset();
-        // The box breaks loose first: a loose instance drives its body, the list's first.
-        qvBangerInstance* box = Place("box", Vector3(14.45f, 0, 5));
-        Hit(box);
-        box->Impact(Hitter(13.0f), nullptr);
-        std::vector<qvBangerLooseInstance*> loose = LooseIn(2);
-        ASSERT_EQ(loose.size(), 1u);
-        qvBangerLooseInstance* mover = loose[0];
+        qvBangerLooseInstance* mover = nullptr;
         std::vector<qvBangerInstance*> crates;
-        for (int i = 1; i < qvBangerActiveManager::MaxActive; ++i) {
-            crates.push_back(Place("crate", Vector3(5, 0, float(i))));
-            ASSERT_TRUE(m_Active->Attach(crates.back()));
-        }
-        // The next frame: the box's hitter is gone, the bodies declare themselves.
-        m_Physics->Reset();
-        m_Active->Update();
-        m_Physics->Reset();
-
+        ASSERT_NO_FATAL_FAILURE(BoxAtTheHeadOfAFullPool(mover, crates));
         qvBangerActive* body = ActiveOf(mover);
-        ASSERT_TRUE(body);
-        ASSERT_EQ(m_Active->GetListEntry(0), body);
-        phInertialCS& ics = *body->GetICS();
-        ics.Velocity = Vector3(2, 0, 0);
-        ics.Momentum = ics.Velocity * ics.Mass;
         qvBangerInstance* prop = Place(c.m_Prop, Vector3(15, 0, 5));
-        m_Physics->DeclareMover(mover, 2, qvPhysManager::MOVERS);
 
         EXPECT_TRUE(m_Physics->CollideInstances(mover, prop));
         EXPECT_EQ(ActiveOf(mover), body);
         EXPECT_EQ(body->GetTarget(), mover);
-        EXPECT_GT(ics.Velocity.x, 1.0f) << "the mover goes on, slowed by the prop";
+        EXPECT_GT(body->GetICS()->Velocity.x, 1.0f) << "the mover goes on, slowed by the prop";
         EXPECT_FALSE(prop->GetFlags() & qvBangerInstance::PLACED) << "the prop broke loose";
-        loose = LooseIn(2);
+        std::vector<qvBangerLooseInstance*> loose = LooseIn(2);
         ASSERT_EQ(loose.size(), c.m_Parts + 1);
         std::set<qvPhysEntity*> bodies;
         for (qvBangerLooseInstance* l : loose) {
@@ -452,6 +460,32 @@ TEST_F(ImpactTest, AFullPoolNeverTakesTheMoversBody) {
         EXPECT_EQ(crates[0]->GetOwner(), 0) << "the prop took the second body of the list";
         EXPECT_TRUE(BangerErrors().empty()) << BangerErrors()[0];
     }
+}
+
+// Seen from the other side: a loose crate without a body (a mover whose body went earlier in
+// the frame) meets the box, whose body heads the full list. The crate takes the body of
+// another banger; taking the head, it took the box's, and the box stopped undriven.
+TEST_F(ImpactTest, AFullPoolNeverTakesTheBodyOfWhatAMoverHits) {
+    qvBangerInstance* placed = Place("crate", Vector3(15, 0, 5));
+    qvBangerActive* own = Hit(placed);
+    placed->Impact(Hitter(14.0f), nullptr);
+    qvBangerInstance* crate = own->GetTarget();
+    ASSERT_NE(crate, placed);
+    own->Release();
+    ASSERT_EQ(ActiveOf(crate), nullptr);
+    qvBangerLooseInstance* box = nullptr;
+    std::vector<qvBangerInstance*> crates;
+    ASSERT_NO_FATAL_FAILURE(BoxAtTheHeadOfAFullPool(box, crates));
+    qvBangerActive* body = ActiveOf(box);
+
+    EXPECT_TRUE(m_Physics->CollideInstances(crate, box));
+    EXPECT_EQ(ActiveOf(box), body);
+    EXPECT_EQ(body->GetTarget(), box);
+    qvBangerActive* taken = ActiveOf(crate);
+    ASSERT_TRUE(taken) << "the crate was given a body to answer the hit";
+    EXPECT_NE(taken, body);
+    EXPECT_EQ(crates[0]->GetOwner(), 0) << "the crate took the second body of the list";
+    EXPECT_TRUE(BangerErrors().empty()) << BangerErrors()[0];
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ namespace {
 const int Mutants = 1000;
 
 std::vector<std::string> Seeds() {
-    std::string unpacked = PackageItem("shaders", UnpackedShaderTable());
+    std::string unpacked = UnpackedShaderSeed();
+    std::string packed = PackedShaderSeed();
     // Packets that name shaders at and past the end of their table.
     std::string pastTable = GeometryItem({1, 3, 0});
     return {"PKG3" + PackageItem("m_H", GeometryItem({0, 1, 1})) +
-                PackageItem("m_M", GeometryItem({1})) + unpacked,
-            "PKG3" + PackageItem("m_H", GeometryItem({0})) +
-                PackageItem("shaders", PackedShaderTable()),
-            "PKG3" + PackageItem("m_H", pastTable) + unpacked};
+                PackageItem("m_M", GeometryItem({1})) + PackageItem("shaders", unpacked),
+            "PKG3" + PackageItem("m_H", GeometryItem({0})) + PackageItem("shaders", packed),
+            "PKG3" + PackageItem("m_H", pastTable) + PackageItem("shaders", unpacked)};
 }
 
 // The table's shaders per variant, read apart from the level; 0 without a table.
