@@ -61,12 +61,13 @@ gfxPacket* LoadPacket(modItemReader& reader, uint16_t format,
     // read, and a position no arithmetic can use would trap in the callback's: such a packet
     // is read past and refused.
     bool sound = gfxVertexHasPosition(format);
-    for (uint32_t i = 0; i < vertexCount && sound; ++i) {
-        sound = IsCoordinatePosition(&vertices[size_t(i) * size]);
-    }
     uint32_t diffuse = gfxVertexOffset(format, D3DFVF_DIFFUSE);
-    for (uint32_t i = 0; i < vertexCount && sound; ++i) {
+    for (uint32_t i = 0; sound && i < vertexCount; ++i) {
         uint8_t* vertex = &vertices[size_t(i) * size];
+        sound = IsCoordinatePosition(vertex);
+        if (!sound) {
+            break;
+        }
         if (format & D3DFVF_DIFFUSE) {
             // Stored 0xAABBGGRR, drawn 0xAARRGGBB.
             std::swap(vertex[diffuse], vertex[diffuse + 2]);
